@@ -1,0 +1,87 @@
+// The console of a pack program: the 80x25 screen and the keyboard that all
+// programs of one run share through the console segment. Every operation
+// updates the segment and writes the matching bytes to the terminal at once.
+//
+// Coordinates here count from 0 (row 0..24, column 0..79); the kit's
+// 1-based positions are converted in kit.cpp.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "screen.h"
+
+namespace console {
+
+using screen::Cell;
+using screen::kCols;
+using screen::kRows;
+
+// Attaches to the console segment of the parent pack program, or creates
+// one (and then sets the terminal up and restores it on every way out).
+// Called by every operation below, so a program may simply start using them.
+void open();
+bool is_owner();  // this process created the segment and owns the terminal
+
+// --- Output -------------------------------------------------------------
+// Bytes through the ANSI.SYS stream interpreter (CR, LF, BS, TAB, BEL, ESC
+// sequences), as "type" and a program's own writes do. Byte 26 is written
+// as its glyph here; "type" stops at it itself.
+void write(std::string_view bytes);
+// Characters put as glyphs at the cursor, advancing and wrapping; no
+// control character is interpreted.
+void write_glyphs(std::string_view bytes);
+void goto_xy(int col, int row);
+int cursor_col();
+int cursor_row();
+void set_attr(uint8_t attr);
+uint8_t attr();
+void set_foreground(int colour);   // 0..15, background and blink kept
+void set_background(int colour);   // 0..7
+void clear();                      // blanks in the current background, cursor home
+void fill(int top, int left, int bottom, int right, Cell c);
+Cell cell(int row, int col);
+void set_cursor_visible(bool visible);
+
+// Rectangles, inclusive, as SAVESCREEN and RESTSCREEN take them.
+// `out` holds (bottom-top+1)*(right-left+1) cells, row by row.
+void save_region(int top, int left, int bottom, int right, Cell* out);
+void restore_region(int top, int left, int bottom, int right, const Cell* in);
+
+// Writes what is pending to the terminal. Done before every key wait and
+// before a child starts.
+void flush();
+
+// Bytes a picture viewer writes to the terminal itself (sixel, kitty or
+// chafa's symbol output). The cells of the rectangle are marked as drawn
+// over; a later repaint or write of them makes the terminal right again.
+void raw_output(std::string_view bytes);
+void mark_overdrawn(int top, int left, int bottom, int right);
+// Draws the whole screen again from the segment (after a resize, a picture).
+void repaint();
+
+// --- Keyboard -----------------------------------------------------------
+// One DOS key code: an ordinary key gives its character code; an extended
+// key gives 0 and then its scan code at the next read. Waits for a key.
+// The break key (Ctrl-\) ends the program here (exit status 255).
+int read_key();
+// Like read_key but gives -1 when no key comes within `timeout_ms`.
+int read_key_timeout(int timeout_ms);
+bool key_ready();                  // a key is queued or waiting on the terminal
+void clear_keys();                 // empties the type-ahead queue
+void stuff_keys(std::string_view codes);  // queued as if typed
+int last_key();                    // code of the last key read (0 for none)
+
+// --- Break key ----------------------------------------------------------
+// While true (the default), the break key ends the program at the next key
+// read or screen write: pending keys are dropped, "^C" and a line break are
+// echoed and the program exits with status 255. RunCommand turns it off
+// while its child runs.
+void set_break_watch(bool on);
+[[noreturn]] void break_exit();
+
+// --- Ending -------------------------------------------------------------
+// Flushes; the owner restores the terminal (and leaves the last screen on
+// the normal screen). Runs from exit() as well.
+void close();
+
+}  // namespace console

@@ -1,0 +1,61 @@
+// DOS paths on the host: drive letters map to host directories through
+// DOS_DRIVE_<letter> (C: defaults to the root of the file system when no
+// drive is set), backslashes separate, ".." is the parent and names match
+// without regard to case. The current drive and the current directory of
+// each drive live in the console segment, so they are shared along the
+// chain of programs.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+// Host directory of a drive letter ('A'..'Z'), or empty when unmapped.
+std::string drive_root(char drive);
+
+struct Location {
+  char drive = 'C';
+  std::string dir;  // "\" or "\DRAVPACK\DRAVSI": absolute, no trailing backslash except the root
+};
+
+Location current();
+void set_current(const Location& where);
+// Host path of the current directory.
+std::string current_host_dir();
+// Makes the DOS current directory the one the host's cwd is in (when it is
+// inside a mapped drive); used when no pack program ran before.
+void adopt_host_cwd();
+
+enum class Error { None, InvalidDrive, PathNotFound, OutsideDrives };
+
+// A DOS path (absolute or relative, with or without drive) as a location:
+// the drive and the absolute DOS directory it names, without looking at
+// the disk (".." above the root stays at the root).
+struct Resolved {
+  char drive = 'C';
+  std::string dir;          // absolute DOS path of the whole thing
+};
+std::optional<Resolved> resolve(std::string_view path, Error* error = nullptr);
+
+// Host path for a DOS absolute path on a drive, matching each existing
+// component without regard to case; components that do not exist keep
+// the case given. Returns empty when the drive is unmapped.
+std::string to_host(char drive, std::string_view dos_dir);
+// The same for any DOS path relative to the current location.
+std::string host_path(std::string_view path, Error* error = nullptr);
+
+// Finds a name in a host directory without regard to case; empty if none.
+std::string find_entry(const std::string& host_dir, std::string_view name);
+
+// 8.3 names and wildcards.
+bool valid_short_name(std::string_view name);
+bool wildcard_match(std::string_view pattern, std::string_view name);  // case-insensitive, DOS rules
+// DOS rename target: "*.dvk" applied to "song.exe" gives "song.dvk".
+std::string apply_rename_pattern(std::string_view source, std::string_view pattern);
+
+// Host directory names inside a drive shown the DOS way (upper case).
+std::string upper(std::string_view s);
+
+}  // namespace dos
