@@ -46,6 +46,17 @@ std::string to_host(char drive, std::string_view dos_dir);
 // The same for any DOS path relative to the current location.
 std::string host_path(std::string_view path, Error* error = nullptr);
 
+// Sets the current directory of a drive without making it current (as
+// "cd D:\X" does).
+void set_drive_dir(char drive, std::string_view dos_dir);
+
+// A program named the DOS way ("gifs", "drav.exe", "..\intromod"): a name
+// without extension tries NAME.COM, NAME.EXE, then NAME; a name with a path
+// is looked for there, one without in the current directory and then on
+// DOS_PATH (DOS directories separated by ';') and the host's PATH. Gives
+// the host path, or empty when there is none.
+std::string find_program(std::string_view name);
+
 // Finds a name in a host directory without regard to case; empty if none.
 std::string find_entry(const std::string& host_dir, std::string_view name);
 

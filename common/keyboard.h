@@ -29,7 +29,7 @@ class Decoder {
     int n = flush(keys);
     for (int i = 0; i < n; ++i) emit(keys[i]);
   }
-  bool pending() const { return length_ > 0; }
+  bool pending() const { return length_ > 0 || discarding_; }
 
   int add_byte(uint8_t byte, int* out);  // returns count written to out
   int flush(int* out);
@@ -38,6 +38,7 @@ class Decoder {
   int finish_sequence(int* out);
   uint8_t buf_[32] = {};
   int length_ = 0;
+  bool discarding_ = false;
 };
 
 }  // namespace keyboard

@@ -21,7 +21,7 @@ struct Model {
   uint8_t attr = 0x07;          // current attribute
   bool wrap = true;             // wrap after column 80 (ESC[?7h / ESC[?7l)
   int saved_row = 0, saved_col = 0;  // ESC[s / ESC[u
-  bool pending_wrap = false;    // unused by ANSI.SYS; kept false
+  bool pending_wrap = false;    // column 80 written; the wrap comes with the next character
 };
 
 // Told about every change so that the terminal can follow the model.

@@ -3,6 +3,8 @@
 // logs every command line with the DOS current directory before handing it
 // to doscmd, and reads the 80x25 screen back from the console segment.
 #pragma once
+#include <sys/mman.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -22,6 +24,8 @@ struct Result {
   std::vector<LoggedLine> lines;   // every command line, in order
   screen::Model screen;            // the console after the run
   std::string terminal;            // the bytes the programs wrote to the terminal
+  std::string errors;              // what they wrote to standard error
+  bool timed_out = false;          // killed after Options::timeout_seconds
 
   // Text of row `row` (0..24) as UTF-8, trailing blanks kept.
   std::string row_text(int row) const;
@@ -61,6 +65,7 @@ class Drive {
              const std::vector<std::string>& args = {}) const;
 
  private:
+  std::string base_;  // holds the drive, the console segment and the command log
   std::string root_;
 };
 

@@ -1,0 +1,329 @@
+// The console of this process: the segment, the screen operations on its
+// model, the ANSI.SYS stream, the terminal writer and the keyboard, joined.
+#include "console.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "ansi_parser.h"
+#include "ansi_screen.h"
+#include "cp437.h"
+#include "keyboard.h"
+#include "segment.h"
+#include "terminal.h"
+
+namespace console {
+namespace {
+
+// A lone Esc is told from the start of a sequence by this wait.
+constexpr int kEscapeTimeoutMs = 40;
+// While a program only writes, the keyboard is looked at this often, so
+// the break key and type-ahead are seen.
+constexpr long kInputCheckNs = 50L * 1000 * 1000;
+
+struct State {
+  segment::Segment* seg = nullptr;
+  terminal::Writer* writer = nullptr;
+  screen::Screen* screen = nullptr;
+  ansi::Parser parser;
+  ansi::ScreenExecutor* executor = nullptr;
+  keyboard::Decoder decoder;
+  bool owner = false;
+  bool break_watch = true;
+  bool input_ended = false;
+  bool closed = false;
+  struct timespec last_input_check {};
+};
+
+State g;
+volatile sig_atomic_t g_resized = 0;
+
+// Storage for the objects, so that nothing is allocated.
+alignas(terminal::Writer) unsigned char g_writer_store[sizeof(terminal::Writer)];
+alignas(screen::Screen) unsigned char g_screen_store[sizeof(screen::Screen)];
+alignas(ansi::ScreenExecutor) unsigned char g_executor_store[sizeof(ansi::ScreenExecutor)];
+
+void on_resize(int) { g_resized = 1; }
+
+void on_fatal_signal(int sig) {
+  terminal::restore();
+  segment::remove_own();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+bool wants_truecolour() {
+  const char* force = std::getenv("PACK_COLOURS");
+  if (force && std::strcmp(force, "16") == 0) return false;
+  if (force && std::strcmp(force, "24bit") == 0) return true;
+  const char* ct = std::getenv("COLORTERM");
+  if (ct && (std::strcmp(ct, "truecolor") == 0 || std::strcmp(ct, "24bit") == 0)) return true;
+  const char* term = std::getenv("TERM");
+  if (term && (std::strstr(term, "direct") || std::strstr(term, "truecolor"))) return true;
+  return false;
+}
+
+void write_last_screen() {
+  // DOS left the last screen standing: the user keeps it at the shell prompt.
+  const screen::Model& m = g.seg->model;
+  int last = -1;
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c)
+      if (m.cells[r][c].ch != ' ' && m.cells[r][c].ch != 0 && m.cells[r][c].ch != 255) last = r;
+  char line[kCols * 3 * 24];
+  for (int r = 0; r <= last; ++r) {
+    std::size_t n = 0;
+    int end = kCols;
+    while (end > 0 && (m.cells[r][end - 1].ch == ' ' || m.cells[r][end - 1].ch == 0)) --end;
+    int attr = -1;
+    for (int c = 0; c < end; ++c) {
+      if (m.cells[r][c].attr != attr) {
+        attr = m.cells[r][c].attr;
+        n += terminal::attr_sequence(static_cast<uint8_t>(attr & 0x7F), g.seg->truecolour, false, line + n);
+      }
+      std::string_view gl = cp437::glyph(m.cells[r][c].ch);
+      std::memcpy(line + n, gl.data(), gl.size());
+      n += gl.size();
+    }
+    std::memcpy(line + n, "\x1b[0m\r\n", 6);
+    n += 6;
+    ssize_t ignored = ::write(1, line, n);
+    (void)ignored;
+  }
+}
+
+void at_exit() { close(); }
+
+void push_key(int key) {
+  if (key == keyboard::kBreak) {
+    if (g.break_watch) break_exit();
+    return;
+  }
+  if (key & keyboard::kExtended) {
+    if (g.seg->key_count + 2 > segment::kKeyQueue) return;  // full: the key is lost, as on DOS
+    segment::queue_push(g.seg, 0);
+    segment::queue_push(g.seg, static_cast<uint8_t>(key & 0xFF));
+  } else {
+    segment::queue_push(g.seg, static_cast<uint8_t>(key));
+  }
+}
+
+void handle_resize() {
+  if (!g_resized) return;
+  g_resized = 0;
+  g.writer->repaint();
+  g.writer->flush();
+}
+
+// Reads terminal bytes until at least one key is queued or `timeout_ms`
+// passes (-1: no limit). Gives false when input has ended.
+bool pump(int timeout_ms) {
+  if (g.input_ended) return false;
+  for (;;) {
+    int wait = g.decoder.pending() ? kEscapeTimeoutMs : timeout_ms;
+    struct pollfd p = {0, POLLIN, 0};
+    int r = poll(&p, 1, wait);
+    if (r < 0) {
+      if (errno == EINTR) { handle_resize(); continue; }
+      g.input_ended = true;
+      return false;
+    }
+    if (r == 0) {
+      if (g.decoder.pending()) {
+        g.decoder.timeout(push_key);
+        if (g.seg->key_count > 0) return true;
+        continue;
+      }
+      return true;
+    }
+    uint8_t b;
+    ssize_t n = ::read(0, &b, 1);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) {
+      g.decoder.timeout(push_key);
+      g.input_ended = true;
+      return g.seg->key_count > 0;
+    }
+    g.decoder.add(b, push_key);
+    if (g.seg->key_count > 0 && !g.decoder.pending()) return true;
+  }
+}
+
+void check_input_while_writing() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  long elapsed = (now.tv_sec - g.last_input_check.tv_sec) * 1000000000L + (now.tv_nsec - g.last_input_check.tv_nsec);
+  if (elapsed < kInputCheckNs) return;
+  g.last_input_check = now;
+  handle_resize();
+  if (g.input_ended) return;
+  struct pollfd p = {0, POLLIN, 0};
+  while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+    uint8_t b;
+    ssize_t n = ::read(0, &b, 1);
+    if (n <= 0) { g.input_ended = n == 0; break; }
+    g.decoder.add(b, push_key);
+  }
+}
+
+}  // namespace
+
+void open() {
+  if (g.seg) return;
+  bool created = false;
+  g.seg = segment::get(&created);
+  g.owner = created;
+  g.writer = new (g_writer_store) terminal::Writer(g.seg, 1);
+  g.screen = new (g_screen_store) screen::Screen(g.seg->model, g.writer);
+  g.executor = new (g_executor_store) ansi::ScreenExecutor(*g.screen);
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &g.last_input_check);
+  signal(SIGWINCH, on_resize);
+  if (created) {
+    g.seg->truecolour = wants_truecolour();
+    g.seg->terminal = isatty(1) ? 1 : 0;
+    terminal::setup(0, 1);
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
+      signal(sig, on_fatal_signal);
+    signal(SIGPIPE, SIG_IGN);
+  }
+  std::atexit(at_exit);
+}
+
+bool is_owner() { open(); return g.owner; }
+
+void write(std::string_view bytes) {
+  open();
+  g.parser.feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), *g.executor);
+  check_input_while_writing();
+}
+
+void write_glyphs(std::string_view bytes) {
+  open();
+  for (unsigned char c : bytes) g.screen->put(c);
+  check_input_while_writing();
+}
+
+void goto_xy(int col, int row) { open(); g.screen->move_to(row, col); }
+int cursor_col() { open(); return g.seg->model.col; }
+int cursor_row() { open(); return g.seg->model.row; }
+void set_attr(uint8_t a) { open(); g.seg->model.attr = a; }
+uint8_t attr() { open(); return g.seg->model.attr; }
+void set_foreground(int colour) {
+  open();
+  g.seg->model.attr = static_cast<uint8_t>((g.seg->model.attr & 0xF0) | (colour & 0x0F));
+}
+void set_background(int colour) {
+  open();
+  g.seg->model.attr = static_cast<uint8_t>((g.seg->model.attr & 0x8F) | ((colour & 7) << 4));
+}
+void clear() { open(); g.screen->clear(); check_input_while_writing(); }
+void fill(int top, int left, int bottom, int right, Cell c) { open(); g.screen->fill(top, left, bottom, right, c); }
+Cell cell(int row, int col) {
+  open();
+  if (row < 0 || row >= kRows || col < 0 || col >= kCols) return Cell{};
+  return g.seg->model.cells[row][col];
+}
+void set_cursor_visible(bool visible) { open(); g.writer->emit(visible ? "\x1b[?25h" : "\x1b[?25l"); }
+
+void save_region(int top, int left, int bottom, int right, Cell* out) {
+  open();
+  for (int r = top; r <= bottom; ++r)
+    for (int c = left; c <= right; ++c) *out++ = cell(r, c);
+}
+
+void restore_region(int top, int left, int bottom, int right, const Cell* in) {
+  open();
+  for (int r = top; r <= bottom; ++r)
+    for (int c = left; c <= right; ++c) g.screen->set_cell(r, c, *in++);
+}
+
+void flush() {
+  open();
+  g.writer->sync_cursor();
+  g.writer->flush();
+}
+
+void raw_output(std::string_view bytes) { open(); g.writer->raw(bytes); }
+
+void mark_overdrawn(int, int, int, int) { open(); g.seg->overdrawn = 1; }
+
+void repaint() { open(); g.writer->repaint(); g.writer->flush(); }
+
+int read_key() {
+  open();
+  for (;;) {
+    int k = segment::queue_pop(g.seg);
+    if (k >= 0) { g.seg->last_key = k; return k; }
+    flush();
+    if (!pump(-1)) {
+      // The keyboard is gone (input was a pipe or file and it ended): the
+      // program ends as by the break key, instead of waiting forever.
+      break_exit();
+    }
+  }
+}
+
+int read_key_timeout(int timeout_ms) {
+  open();
+  int k = segment::queue_pop(g.seg);
+  if (k < 0) {
+    flush();
+    if (!pump(timeout_ms) && g.seg->key_count == 0) {
+      if (timeout_ms > 0) usleep(static_cast<useconds_t>(timeout_ms) * 1000);
+      return -1;
+    }
+    k = segment::queue_pop(g.seg);
+    if (k < 0) return -1;
+  }
+  g.seg->last_key = k;
+  return k;
+}
+
+bool key_ready() {
+  open();
+  if (g.seg->key_count > 0) return true;
+  pump(0);
+  return g.seg->key_count > 0;
+}
+
+void clear_keys() { open(); segment::queue_clear(g.seg); }
+
+void stuff_keys(std::string_view codes) {
+  open();
+  for (unsigned char c : codes) segment::queue_push(g.seg, c);
+}
+
+int last_key() { open(); return g.seg->last_key; }
+
+void set_break_watch(bool on) { g.break_watch = on; }
+
+void break_exit() {
+  open();
+  segment::queue_clear(g.seg);
+  g.break_watch = false;
+  write("^C\r\n");
+  std::exit(255);
+}
+
+void close() {
+  if (!g.seg || g.closed) return;
+  g.closed = true;
+  g.writer->sync_cursor();
+  g.writer->flush();
+  if (g.owner) {
+    if (terminal::is_set_up()) {
+      bool had_screen = g.seg->terminal;
+      terminal::restore();
+      if (had_screen) write_last_screen();
+    }
+    segment::remove_own();
+  }
+}
+
+}  // namespace console

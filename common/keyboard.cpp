@@ -1,0 +1,170 @@
+// Keyboard decoder: xterm, VT220 and Linux console key sequences become DOS
+// key codes. A sequence is complete when its final byte arrives; a byte
+// that cannot continue it ends it at once (the held Esc is a key of its
+// own), and the caller's timeout ends a lone Esc.
+#include "keyboard.h"
+
+#include "cp437.h"
+
+namespace keyboard {
+namespace {
+
+int ext(int scan) { return kExtended | scan; }
+
+// Final byte of ESC [ ... or ESC O ... without a number.
+int letter_key(uint8_t final, int modifier) {
+  bool ctrl = modifier == 5;
+  switch (final) {
+    case 'A': return ext(ctrl ? 141 : 72);   // Up
+    case 'B': return ext(ctrl ? 145 : 80);   // Down
+    case 'C': return ext(ctrl ? 116 : 77);   // Right
+    case 'D': return ext(ctrl ? 115 : 75);   // Left
+    case 'H': return ext(ctrl ? 119 : 71);   // Home
+    case 'F': return ext(ctrl ? 117 : 79);   // End
+    case 'E': return ext(76);                // keypad 5
+    case 'Z': return ext(15);                // Shift-Tab
+    case 'P': return ext(59);                // F1..F4 (ESC O P..S)
+    case 'Q': return ext(60);
+    case 'R': return ext(61);
+    case 'S': return ext(62);
+    default: return -1;
+  }
+}
+
+// ESC [ number ~
+int tilde_key(int number, int modifier) {
+  bool ctrl = modifier == 5;
+  switch (number) {
+    case 1: case 7: return ext(ctrl ? 119 : 71);  // Home
+    case 2: return ext(82);                        // Ins
+    case 3: return ext(83);                        // Del
+    case 4: case 8: return ext(ctrl ? 117 : 79);  // End
+    case 5: return ext(ctrl ? 132 : 73);           // PgUp
+    case 6: return ext(ctrl ? 118 : 81);           // PgDn
+    case 11: return ext(59);
+    case 12: return ext(60);
+    case 13: return ext(61);
+    case 14: return ext(62);
+    case 15: return ext(63);
+    case 17: return ext(64);
+    case 18: return ext(65);
+    case 19: return ext(66);
+    case 20: return ext(67);
+    case 21: return ext(68);
+    default: return -1;
+  }
+}
+
+int plain_key(uint8_t b) {
+  if (b == kBreakByte) return kBreak;
+  if (b == 0x7F) return 8;  // the Backspace key of most terminals
+  return b;
+}
+
+}  // namespace
+
+int Decoder::finish_sequence(int* out) {
+  // buf_ holds ESC, then '[' or 'O', then parameters and the final byte.
+  uint8_t intro = buf_[1];
+  uint8_t final = buf_[length_ - 1];
+  int numbers[4] = {-1, -1, -1, -1};
+  int count = 0;
+  bool odd = false;
+  for (int i = 2; i < length_ - 1; ++i) {
+    uint8_t b = buf_[i];
+    if (b >= '0' && b <= '9') {
+      if (count == 0) count = 1;
+      if (count <= 4) {
+        int& n = numbers[count - 1];
+        n = (n < 0 ? 0 : n) * 10 + (b - '0');
+        if (n > 999) n = 999;
+      }
+    } else if (b == ';') {
+      ++count;
+    } else {
+      odd = true;  // private markers, mouse reports and the like
+    }
+  }
+  length_ = 0;
+  if (odd) return 0;
+  int modifier = count >= 2 ? numbers[1] : -1;
+  int key = -1;
+  if (intro == '[' && final == '~') key = tilde_key(numbers[0], modifier);
+  else key = letter_key(final, intro == 'O' ? numbers[0] : modifier);
+  if (key < 0) return 0;
+  out[0] = key;
+  return 1;
+}
+
+int Decoder::add_byte(uint8_t b, int* out) {
+  int n = 0;
+  if (discarding_) {
+    // The rest of an overlong sequence, up to its final byte.
+    if (b >= 0x20 && b <= 0x3F) return 0;
+    discarding_ = false;
+    if (b >= 0x40 && b <= 0x7E) return 0;
+  }
+  if (length_ == 0) {
+    if (b == 0x1B) { buf_[length_++] = b; return 0; }
+    if (b >= 0xC0 && b < 0xF8) { buf_[length_++] = b; return 0; }  // UTF-8 lead
+    if (b >= 0x80) return 0;  // stray continuation byte
+    out[0] = plain_key(b);
+    return 1;
+  }
+  if (buf_[0] != 0x1B) {  // a UTF-8 character being collected
+    if ((b & 0xC0) != 0x80) {
+      length_ = 0;
+      return add_byte(b, out);
+    }
+    buf_[length_++] = b;
+    int need = buf_[0] >= 0xF0 ? 4 : buf_[0] >= 0xE0 ? 3 : 2;
+    if (length_ < need) return 0;
+    char32_t cp = buf_[0] & (0x7F >> need);
+    for (int i = 1; i < need; ++i) cp = (cp << 6) | (buf_[i] & 0x3F);
+    length_ = 0;
+    int code = cp437::from_code_point(cp);
+    if (code < 0) return 0;
+    out[0] = code;
+    return 1;
+  }
+  if (length_ == 1) {
+    if (b == '[' || b == 'O') { buf_[length_++] = b; return 0; }
+    // Esc followed by a byte that starts no sequence: Esc is a key of its own.
+    length_ = 0;
+    out[n++] = 27;
+    return n + add_byte(b, out + n);
+  }
+  // Linux console F1-F5: ESC [ [ A..E
+  if (length_ == 2 && buf_[1] == '[' && b == '[') { buf_[length_++] = b; return 0; }
+  if (length_ == 3 && buf_[2] == '[') {
+    length_ = 0;
+    if (b >= 'A' && b <= 'E') { out[0] = ext(59 + (b - 'A')); return 1; }
+    return 0;
+  }
+  if (b >= 0x40 && b <= 0x7E) {
+    buf_[length_++] = b;
+    return finish_sequence(out);
+  }
+  if (b >= 0x20 && b <= 0x3F) {
+    if (length_ < static_cast<int>(sizeof buf_) - 1) buf_[length_++] = b;
+    else { length_ = 0; discarding_ = true; }  // overlong: dropped
+    return 0;
+  }
+  // A control byte inside a sequence: the sequence is dropped, the byte counts.
+  length_ = 0;
+  return add_byte(b, out);
+}
+
+int Decoder::flush(int* out) {
+  discarding_ = false;
+  if (length_ == 0) return 0;
+  bool lone_escape = buf_[0] == 0x1B && length_ == 1;
+  bool escape_bracket = buf_[0] == 0x1B && length_ == 2;
+  int n = 0;
+  if (lone_escape) out[n++] = 27;
+  if (escape_bracket) { out[n++] = 27; out[n++] = buf_[1]; }  // Esc then '[' or 'O' typed
+  length_ = 0;
+  return n;
+}
+
+}  // namespace keyboard

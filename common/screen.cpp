@@ -1,0 +1,99 @@
+// Screen model operations: the cursor never leaves the 80x25 area, a write
+// past column 80 wraps (or stays in column 80 with wrap off), a line feed on
+// row 25 scrolls the whole screen up.
+#include "screen.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace screen {
+
+void Screen::clear() {
+  Cell blank{' ', m_.attr};
+  for (auto& row : m_.cells)
+    for (auto& c : row) c = blank;
+  m_.row = m_.col = 0;
+  m_.pending_wrap = false;
+  if (sink_) { sink_->cleared(); sink_->cursor_moved(); }
+}
+
+void Screen::put(uint8_t ch) {
+  // The wrap after column 80 is made when the next character comes, so a
+  // row filled to its end and then ended by CR LF takes one row, and the
+  // last cell of the screen can be written without a scroll.
+  if (m_.pending_wrap) {
+    m_.pending_wrap = false;
+    m_.col = 0;
+    line_feed();
+  }
+  m_.cells[m_.row][m_.col] = Cell{ch, m_.attr};
+  changed(m_.row, m_.col);
+  if (m_.col + 1 < kCols) ++m_.col;
+  else if (m_.wrap) m_.pending_wrap = true;
+  if (sink_) sink_->cursor_moved();
+}
+
+void Screen::carriage_return() {
+  m_.pending_wrap = false;
+  m_.col = 0;
+  if (sink_) sink_->cursor_moved();
+}
+
+void Screen::line_feed() {
+  m_.pending_wrap = false;
+  if (m_.row + 1 < kRows) {
+    ++m_.row;
+  } else {
+    scroll_up();
+  }
+  if (sink_) sink_->cursor_moved();
+}
+
+void Screen::scroll_up() {
+  std::memmove(&m_.cells[0][0], &m_.cells[1][0], sizeof(Cell) * kCols * (kRows - 1));
+  Cell blank{' ', m_.attr};
+  for (auto& c : m_.cells[kRows - 1]) c = blank;
+  if (sink_) sink_->scrolled_up();
+}
+
+void Screen::backspace() {
+  m_.pending_wrap = false;
+  if (m_.col > 0) --m_.col;
+  if (sink_) sink_->cursor_moved();
+}
+
+void Screen::tab() {
+  int next = std::min(kCols - 1, (m_.col / 8 + 1) * 8);
+  while (m_.col < next) put(' ');
+}
+
+void Screen::bell() {
+  if (sink_) sink_->bell();
+}
+
+void Screen::move_to(int row, int col) {
+  m_.pending_wrap = false;
+  m_.row = std::clamp(row, 0, kRows - 1);
+  m_.col = std::clamp(col, 0, kCols - 1);
+  if (sink_) sink_->cursor_moved();
+}
+
+void Screen::clear_to_end_of_line() {
+  Cell blank{' ', m_.attr};
+  for (int c = m_.col; c < kCols; ++c) set_cell(m_.row, c, blank);
+}
+
+void Screen::set_cell(int row, int col, Cell c) {
+  if (row < 0 || row >= kRows || col < 0 || col >= kCols) return;
+  m_.cells[row][col] = c;
+  changed(row, col);
+}
+
+void Screen::fill(int top, int left, int bottom, int right, Cell c) {
+  top = std::max(top, 0); left = std::max(left, 0);
+  bottom = std::min(bottom, kRows - 1); right = std::min(right, kCols - 1);
+  for (int r = top; r <= bottom; ++r)
+    for (int col = left; col <= right; ++col) set_cell(r, col, c);
+}
+
+}  // namespace screen

@@ -1,0 +1,196 @@
+// Terminal writer and set-up. The writer keeps what the terminal shows
+// (cursor, attribute) in the segment, so a child continues where its parent
+// stopped and only moves or recolours when it must.
+#include "terminal.h"
+
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "cp437.h"
+
+namespace terminal {
+namespace {
+
+constexpr uint8_t kVga[16][3] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+// PC colour number to ANSI colour index.
+constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void write_all(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return;  // a terminal that went away: output is lost, the program goes on
+    }
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+}
+
+// Set-up state, plain data so that a signal handler may use it.
+bool g_set_up = false;
+int g_in_fd = -1, g_out_fd = -1;
+bool g_have_termios = false;
+struct termios g_saved_termios;
+char g_undo[128];
+std::size_t g_undo_length = 0;
+
+}  // namespace
+
+std::size_t attr_sequence(uint8_t attr, bool truecolour, bool ice, char* out) {
+  int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+  bool blink = attr & 0x80;
+  if (ice && blink) { bg |= 8; blink = false; }
+  int n;
+  if (truecolour) {
+    n = std::sprintf(out, "\x1b[0;38;2;%d;%d;%d;48;2;%d;%d;%d%sm", kVga[fg][0], kVga[fg][1], kVga[fg][2],
+                     kVga[bg][0], kVga[bg][1], kVga[bg][2], blink ? ";5" : "");
+  } else {
+    int f = (fg & 8 ? 90 : 30) + kPcToAnsi[fg & 7];
+    int b = (bg & 8 ? 100 : 40) + kPcToAnsi[bg & 7];
+    n = std::sprintf(out, "\x1b[0;%d;%d%sm", f, b, blink ? ";5" : "");
+  }
+  return static_cast<std::size_t>(n);
+}
+
+void Writer::emit(std::string_view bytes) {
+  if (bytes.size() > sizeof buf_ - used_) flush();
+  if (bytes.size() > sizeof buf_) { write_all(fd_, bytes.data(), bytes.size()); return; }
+  std::memcpy(buf_ + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
+}
+
+void Writer::flush() {
+  if (used_ == 0) return;
+  write_all(fd_, buf_, used_);
+  used_ = 0;
+}
+
+void Writer::forget_state() {
+  seg_->term_row = seg_->term_col = seg_->term_attr = -1;
+}
+
+void Writer::move(int row, int col) {
+  if (seg_->term_row == row && seg_->term_col == col) return;
+  char b[24];
+  int n = std::snprintf(b, sizeof b, "\x1b[%d;%dH", row + 1, col + 1);
+  emit({b, static_cast<std::size_t>(n)});
+  seg_->term_row = row;
+  seg_->term_col = col;
+}
+
+void Writer::set_attr(int attr) {
+  if (seg_->term_attr == attr) return;
+  char b[64];
+  std::size_t n = attr_sequence(static_cast<uint8_t>(attr), seg_->truecolour, seg_->ice_colours, b);
+  emit({b, n});
+  seg_->term_attr = attr;
+}
+
+void Writer::cell_changed(int row, int col) {
+  const screen::Cell& c = seg_->model.cells[row][col];
+  move(row, col);
+  set_attr(c.attr);
+  emit(cp437::glyph(c.ch));
+  // After the last column the terminal's own wrap state is its business:
+  // the next write positions the cursor again.
+  if (col + 1 < screen::kCols) seg_->term_col = col + 1;
+  else seg_->term_row = seg_->term_col = -1;
+}
+
+void Writer::scrolled_up() {
+  // The scroll region is rows 1..25; a line feed on row 25 scrolls just it.
+  // The new row takes the model's current attribute.
+  set_attr(seg_->model.attr);
+  emit("\x1b[25;1H\n");
+  seg_->term_row = 24;
+  seg_->term_col = 0;
+  bool blank_in_attr = true;
+  for (const auto& c : seg_->model.cells[screen::kRows - 1])
+    if (c.ch != ' ' || c.attr != seg_->model.attr) blank_in_attr = false;
+  if (!blank_in_attr)
+    for (int col = 0; col < screen::kCols; ++col) cell_changed(screen::kRows - 1, col);
+}
+
+void Writer::cleared() {
+  set_attr(seg_->model.attr);
+  if (seg_->overdrawn) emit("\x1b_Ga=d\x1b\\");  // pictures placed as kitty graphics go too
+  emit("\x1b[H\x1b[2J");
+  seg_->term_row = 0;
+  seg_->term_col = 0;
+  seg_->overdrawn = 0;
+}
+
+void Writer::sync_cursor() { move(seg_->model.row, seg_->model.col); }
+
+void Writer::repaint() {
+  forget_state();
+  if (seg_->overdrawn) emit("\x1b_Ga=d\x1b\\");
+  emit("\x1b[0m\x1b[H\x1b[2J");
+  for (int r = 0; r < screen::kRows; ++r)
+    for (int c = 0; c < screen::kCols; ++c) cell_changed(r, c);
+  sync_cursor();
+  seg_->overdrawn = 0;
+}
+
+void Writer::raw(std::string_view bytes) {
+  flush();
+  write_all(fd_, bytes.data(), bytes.size());
+  forget_state();
+}
+
+void setup(int in_fd, int out_fd) {
+  if (g_set_up) return;
+  g_in_fd = in_fd;
+  g_out_fd = out_fd;
+  g_undo_length = 0;
+  if (isatty(in_fd) && tcgetattr(in_fd, &g_saved_termios) == 0) {
+    struct termios raw = g_saved_termios;
+    // Ctrl-C must arrive as key 3, Ctrl-S/Ctrl-Q as editing keys, Enter as
+    // 13; output is not post-processed (we write CR LF ourselves).
+    raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON | IXOFF);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(in_fd, TCSAFLUSH, &raw) == 0) g_have_termios = true;
+  }
+  if (isatty(out_fd)) {
+    // alternate screen, scroll region of the 25 rows, auto-wrap on
+    const char on[] = "\x1b[?1049h\x1b[1;25r\x1b[?7h\x1b[H\x1b[2J";
+    const char off[] = "\x1b[0m\x1b[r\x1b[?25h\x1b[?1049l";
+    write_all(out_fd, on, sizeof on - 1);
+    std::memcpy(g_undo, off, sizeof off - 1);
+    g_undo_length = sizeof off - 1;
+  }
+  g_set_up = true;
+}
+
+void restore() {
+  if (!g_set_up) return;
+  g_set_up = false;
+  if (g_undo_length) write_all(g_out_fd, g_undo, g_undo_length);
+  if (g_have_termios) tcsetattr(g_in_fd, TCSAFLUSH, &g_saved_termios);
+  g_have_termios = false;
+}
+
+bool is_set_up() { return g_set_up; }
+
+void size(int out_fd, int* cols, int* rows) {
+  struct winsize ws;
+  if (ioctl(out_fd, TIOCGWINSZ, &ws) == 0) { *cols = ws.ws_col; *rows = ws.ws_row; }
+  else { *cols = *rows = 0; }
+}
+
+}  // namespace terminal

@@ -1,0 +1,54 @@
+// The terminal side of the console: the writer that follows every change
+// of the screen model with the bytes that show it (cursor moves, colours as
+// exact VGA RGB or the 16 ANSI colours, glyphs as UTF-8), and the set-up of
+// the terminal with its undo.
+#pragma once
+#include <cstddef>
+#include <string_view>
+
+#include "screen.h"
+#include "segment.h"
+
+namespace terminal {
+
+class Writer final : public screen::Sink {
+ public:
+  Writer(segment::Segment* seg, int fd) : seg_(seg), fd_(fd) {}
+  ~Writer() override { flush(); }
+
+  void cell_changed(int row, int col) override;
+  void scrolled_up() override;
+  void cleared() override;
+  void cursor_moved() override {}
+  void bell() override { emit("\a"); }
+
+  // Puts the terminal's cursor where the model's is (before a key wait).
+  void sync_cursor();
+  void repaint();
+  void raw(std::string_view bytes);
+  void emit(std::string_view bytes);
+  void flush();
+  void forget_state();  // the terminal's cursor and colours are unknown now
+
+ private:
+  void move(int row, int col);
+  void set_attr(int attr);
+  segment::Segment* seg_;
+  int fd_;
+  char buf_[16384];
+  std::size_t used_ = 0;
+};
+
+// SGR sequence that selects an attribute byte (for tests and the writer).
+std::size_t attr_sequence(uint8_t attr, bool truecolour, bool ice, char* out);
+
+// Terminal set-up by the program that owns it: raw input, alternate screen,
+// scroll region of 25 rows. Every change pushes its undo; restore() runs
+// them (also from a signal handler: it only writes saved bytes).
+void setup(int in_fd, int out_fd);
+void restore();
+bool is_set_up();
+// Size of the terminal, 0 when unknown.
+void size(int out_fd, int* cols, int* rows);
+
+}  // namespace terminal

@@ -1,0 +1,538 @@
+// Command interpreter: line parsing, the table of internal commands, and
+// the start of programs. Messages are DOS's own.
+#include "interpreter.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "dospath.h"
+#include "kit.h"
+#include "process.h"
+
+namespace doscmd {
+namespace {
+
+void say(std::string_view text) { console::write(text); }
+void say_line(std::string_view text) { console::write(text); console::write("\r\n"); }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+  return s;
+}
+
+std::vector<std::string> words(std::string_view s) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : s) {
+    if (c == ' ' || c == '\t' || c == ',' || c == ';' || c == '=') {
+      if (!cur.empty()) out.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) out.push_back(cur);
+  return out;
+}
+
+bool has_wildcards(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+
+// Splits a DOS path into its directory part (host) and its last name.
+struct Target {
+  std::string host_dir;
+  std::string name;
+};
+bool split_target(std::string_view path, Target& t) {
+  auto sep = path.find_last_of("\\/:");
+  std::string_view dir = sep == std::string_view::npos ? std::string_view{} : path.substr(0, sep + 1);
+  t.name = std::string(sep == std::string_view::npos ? path : path.substr(sep + 1));
+  if (dir.empty()) {
+    t.host_dir = dos::current_host_dir();
+  } else {
+    std::string_view d = dir;
+    if (d.size() > 1 && (d.back() == '\\' || d.back() == '/') && d[d.size() - 2] != ':') d.remove_suffix(1);
+    t.host_dir = dos::host_path(d);
+  }
+  return !t.host_dir.empty();
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+  return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+bool is_dir(const std::string& host) {
+  struct stat st;
+  return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+bool is_file(const std::string& host) {
+  struct stat st;
+  return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Plain files of a directory whose names match a DOS pattern, sorted.
+std::vector<std::string> matching_files(const std::string& host_dir, std::string_view pattern) {
+  std::vector<std::string> out;
+  if (!has_wildcards(pattern)) {
+    std::string e = dos::find_entry(host_dir, pattern);
+    if (!e.empty() && is_file(join(host_dir, e))) out.push_back(e);
+    return out;
+  }
+  DIR* d = opendir(host_dir.c_str());
+  if (!d) return out;
+  while (struct dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n == "." || n == "..") continue;
+    if (dos::wildcard_match(pattern, n) && is_file(join(host_dir, n))) out.push_back(n);
+  }
+  closedir(d);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The case a new name takes on the host: that of the name it comes from,
+// so "drav.dvk" renamed to "DRAV.EXE" and back is "drav.dvk" again.
+std::string in_case_of(const std::string& source, const std::string& name) {
+  bool lower = false, upper = false;
+  for (unsigned char c : source) {
+    if (std::islower(c)) lower = true;
+    if (std::isupper(c)) upper = true;
+  }
+  std::string out = name;
+  if (lower && !upper) for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  else if (upper && !lower) for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool copy_file(const std::string& from, const std::string& to) {
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat st;
+  fstat(in, &st);
+  std::string tmp = to + ".copy-tmp";
+  int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777);
+  if (out < 0) { ::close(in); return false; }
+  char buf[65536];
+  bool ok = true;
+  for (;;) {
+    ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0) { ok = false; break; }
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = ::write(out, buf + done, static_cast<size_t>(n - done));
+      if (w <= 0) { ok = false; break; }
+      done += w;
+    }
+    if (!ok) break;
+  }
+  ::close(in);
+  if (::close(out) != 0) ok = false;
+  // The copy replaces the target only when it is whole.
+  if (ok && rename(tmp.c_str(), to.c_str()) == 0) return true;
+  unlink(tmp.c_str());
+  return false;
+}
+
+// --- Internal commands -------------------------------------------------
+
+Outcome cmd_cls(std::string_view) {
+  console::clear();
+  return Outcome::Continue;
+}
+
+Outcome cmd_cd(std::string_view args) {
+  args = trim(args);
+  if (args.empty() || (args.size() == 2 && args[1] == ':')) {
+    dos::Location cur = dos::current();
+    char drive = args.empty() ? cur.drive : static_cast<char>(std::toupper(static_cast<unsigned char>(args[0])));
+    if (!args.empty() && dos::drive_root(drive).empty()) { say_line("Invalid drive specification"); return Outcome::Continue; }
+    auto r = dos::resolve(std::string(1, drive) + ":");
+    say(std::string(1, drive) + ":");
+    say_line(r ? r->dir : "\\");
+    return Outcome::Continue;
+  }
+  if (words(args).size() > 1) { say_line("Invalid directory"); return Outcome::Continue; }
+  dos::Error err;
+  auto r = dos::resolve(args, &err);
+  if (!r) { say_line(err == dos::Error::InvalidDrive ? "Invalid drive specification" : "Invalid directory"); return Outcome::Continue; }
+  std::string host = dos::to_host(r->drive, r->dir);
+  if (host.empty() || !is_dir(host) || r->dir.size() >= 128) { say_line("Invalid directory"); return Outcome::Continue; }
+  dos::Location cur = dos::current();
+  std::string shown = dos::upper(r->dir);
+  if (r->drive == cur.drive) dos::set_current({r->drive, shown});
+  else dos::set_drive_dir(r->drive, shown);
+  return Outcome::Continue;
+}
+
+Outcome cmd_md(std::string_view args) {
+  auto w = words(args);
+  if (w.size() != 1) { say_line("Required parameter missing"); return Outcome::Continue; }
+  Target t;
+  if (!split_target(w[0], t) || t.name.empty() || !dos::valid_short_name(t.name) ||
+      !dos::find_entry(t.host_dir, t.name).empty() || mkdir(join(t.host_dir, t.name).c_str(), 0755) != 0)
+    say_line("Unable to create directory");
+  return Outcome::Continue;
+}
+
+Outcome cmd_rd(std::string_view args) {
+  auto w = words(args);
+  if (w.size() != 1) { say_line("Required parameter missing"); return Outcome::Continue; }
+  std::string host = dos::host_path(w[0]);
+  if (host.empty() || !is_dir(host) || rmdir(host.c_str()) != 0)
+    say_line("Invalid path, not directory,\r\nor directory not empty");
+  return Outcome::Continue;
+}
+
+Outcome cmd_ren(std::string_view args) {
+  auto w = words(args);
+  if (w.size() != 2) { say_line(w.size() < 2 ? "Required parameter missing" : "Invalid number of parameters"); return Outcome::Continue; }
+  const std::string& pattern = w[1];
+  if (pattern.find_first_of("\\/:") != std::string::npos) { say_line("Invalid parameter"); return Outcome::Continue; }
+  Target src;
+  if (!split_target(w[0], src)) { say_line("Duplicate file name or file not found"); return Outcome::Continue; }
+  auto sources = matching_files(src.host_dir, src.name);
+  if (sources.empty()) { say_line("Duplicate file name or file not found"); return Outcome::Continue; }
+  bool failed = false;
+  for (const auto& s : sources) {
+    std::string target = dos::apply_rename_pattern(s, pattern);
+    if (!dos::valid_short_name(target) && !(target == s)) {
+      if (!has_wildcards(pattern) && !dos::valid_short_name(pattern)) { say_line("Invalid filename or file not found"); return Outcome::Continue; }
+      failed = true;
+      continue;
+    }
+    std::string existing = dos::find_entry(src.host_dir, target);
+    // A name that only changes case is the same DOS name: nothing to do.
+    if (!existing.empty() && existing != s) { failed = true; continue; }
+    if (!existing.empty()) continue;
+    std::string host_target = join(src.host_dir, in_case_of(s, target));
+    // link + unlink never replaces a file that appeared meanwhile.
+    if (link(join(src.host_dir, s).c_str(), host_target.c_str()) == 0) {
+      unlink(join(src.host_dir, s).c_str());
+    } else if (errno == EEXIST || renameat2(AT_FDCWD, join(src.host_dir, s).c_str(), AT_FDCWD, host_target.c_str(), RENAME_NOREPLACE) != 0) {
+      failed = true;
+    }
+  }
+  if (failed) say_line("Duplicate file name or file not found");
+  return Outcome::Continue;
+}
+
+Outcome cmd_type(std::string_view args) {
+  auto w = words(args);
+  if (w.empty()) { say_line("Required parameter missing"); return Outcome::Continue; }
+  if (w.size() > 1) { say_line("Too many parameters"); return Outcome::Continue; }
+  if (has_wildcards(w[0])) { say_line("Invalid filename or file not found"); return Outcome::Continue; }
+  std::string host = dos::host_path(w[0]);
+  int fd = host.empty() || !is_file(host) ? -1 : ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) { say_line("File not found"); return Outcome::Continue; }
+  char buf[16384];
+  bool done = false;
+  while (!done) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    // Byte 26 ends a DOS text file: what follows (a SAUCE record) is not shown.
+    void* eof = std::memchr(buf, 26, static_cast<size_t>(n));
+    if (eof) { n = static_cast<char*>(eof) - buf; done = true; }
+    console::write(std::string_view(buf, static_cast<size_t>(n)));
+  }
+  ::close(fd);
+  return Outcome::Continue;
+}
+
+Outcome cmd_del(std::string_view args) {
+  auto w = words(args);
+  if (w.size() != 1) { say_line(w.empty() ? "Required parameter missing" : "Too many parameters"); return Outcome::Continue; }
+  Target t;
+  if (!split_target(w[0], t)) { say_line("Invalid drive specification"); return Outcome::Continue; }
+  std::string pattern = t.name;
+  if (pattern.empty() || is_dir(join(t.host_dir, dos::find_entry(t.host_dir, pattern).empty() ? pattern : dos::find_entry(t.host_dir, pattern)))) {
+    if (!pattern.empty()) t.host_dir = join(t.host_dir, dos::find_entry(t.host_dir, pattern));
+    pattern = "*.*";
+  }
+  if (pattern == "*.*" || pattern == "*") {
+    say("All files in directory will be deleted!\r\nAre you sure (Y/N)?");
+    int k;
+    do { k = console::read_key(); } while (std::strchr("yYnN", k) == nullptr || k == 0);
+    say(std::string(1, static_cast<char>(k)));
+    say("\r\n");
+    if (k == 'n' || k == 'N') return Outcome::Continue;
+  }
+  auto files = matching_files(t.host_dir, pattern);
+  if (files.empty()) { say_line("File not found"); return Outcome::Continue; }
+  for (const auto& f : files)
+    if (unlink(join(t.host_dir, f).c_str()) != 0) say_line("Access denied");
+  return Outcome::Continue;
+}
+
+Outcome cmd_copy(std::string_view args) {
+  auto w = words(args);
+  if (w.empty()) { say_line("Required parameter missing"); return Outcome::Continue; }
+  if (w.size() > 2) { say_line("Too many parameters"); return Outcome::Continue; }
+  Target src;
+  if (!split_target(w[0], src)) { say_line("Invalid drive specification"); return Outcome::Continue; }
+  auto files = matching_files(src.host_dir, src.name);
+  if (files.empty()) { say_line("File not found"); say_line("        0 file(s) copied"); return Outcome::Continue; }
+  std::string dest_dir = dos::current_host_dir();
+  std::string dest_name;
+  if (w.size() == 2) {
+    std::string host = dos::host_path(w[1]);
+    if (!host.empty() && is_dir(host)) {
+      dest_dir = host;
+    } else {
+      Target t;
+      if (!split_target(w[1], t) || !is_dir(t.host_dir)) { say_line("Invalid directory"); say_line("        0 file(s) copied"); return Outcome::Continue; }
+      dest_dir = t.host_dir;
+      dest_name = t.name;
+    }
+  }
+  int copied = 0;
+  for (const auto& f : files) {
+    std::string name = dest_name.empty() ? f : has_wildcards(dest_name) ? dos::apply_rename_pattern(f, dest_name) : dest_name;
+    if (!dos::valid_short_name(name) && name != f) { say_line("Invalid filename or file not found"); continue; }
+    std::string existing = dos::find_entry(dest_dir, name);
+    std::string to = join(dest_dir, existing.empty() ? name : existing);
+    std::string from = join(src.host_dir, f);
+    char rf[4096], rt[4096];
+    if (realpath(from.c_str(), rf) && realpath(to.c_str(), rt) && std::strcmp(rf, rt) == 0) {
+      say_line("File cannot be copied onto itself");
+      continue;
+    }
+    if (copy_file(from, to)) ++copied;
+    else say_line("Insufficient disk space or file cannot be written");
+  }
+  char msg[64];
+  std::snprintf(msg, sizeof msg, "        %d file(s) copied", copied);
+  say_line(msg);
+  return Outcome::Continue;
+}
+
+Outcome cmd_pause(std::string_view) {
+  say("Press any key to continue . . .");
+  int k = console::read_key();
+  if (k == 0) console::read_key();
+  say("\r\n");
+  return Outcome::Continue;
+}
+
+Outcome cmd_exit(std::string_view) { return Outcome::Exit; }
+
+Outcome cmd_echo(std::string_view args) {
+  if (!args.empty() && (args[0] == '.' || args[0] == ' ')) args.remove_prefix(1);
+  say_line(args);
+  return Outcome::Continue;
+}
+
+Outcome cmd_ver(std::string_view) {
+  say_line("\r\nDOS command interpreter of the pack, version 1.0");
+  return Outcome::Continue;
+}
+
+void dir_entry_line(const std::string& name, const struct stat& st) {
+  std::string_view n = name, base = n, ext;
+  auto dot = n.rfind('.');
+  if (dot != std::string_view::npos && dot > 0) { base = n.substr(0, dot); ext = n.substr(dot + 1); }
+  struct tm t;
+  localtime_r(&st.st_mtime, &t);
+  char line[160];
+  std::string b = dos::upper(base), e = dos::upper(ext);
+  if (S_ISDIR(st.st_mode))
+    std::snprintf(line, sizeof line, "%-8s %-3s    <DIR>     %02d-%02d-%02d  %2d:%02d%c", b.c_str(), e.c_str(), t.tm_mon + 1,
+                  t.tm_mday, t.tm_year % 100, (t.tm_hour + 11) % 12 + 1, t.tm_min, t.tm_hour < 12 ? 'a' : 'p');
+  else
+    std::snprintf(line, sizeof line, "%-8s %-3s %12lld %02d-%02d-%02d  %2d:%02d%c", b.c_str(), e.c_str(),
+                  static_cast<long long>(st.st_size), t.tm_mon + 1, t.tm_mday, t.tm_year % 100, (t.tm_hour + 11) % 12 + 1,
+                  t.tm_min, t.tm_hour < 12 ? 'a' : 'p');
+  say_line(line);
+}
+
+Outcome cmd_dir(std::string_view args) {
+  auto w = words(args);
+  std::string pattern = "*.*";
+  std::string host_dir;
+  std::string shown;
+  if (w.empty()) {
+    host_dir = dos::current_host_dir();
+    dos::Location cur = dos::current();
+    shown = std::string(1, cur.drive) + ":" + cur.dir;
+  } else {
+    dos::Error err;
+    auto r = dos::resolve(w[0], &err);
+    if (!r) { say_line("Invalid drive specification"); return Outcome::Continue; }
+    std::string host = dos::to_host(r->drive, r->dir);
+    if (is_dir(host)) {
+      host_dir = host;
+      shown = std::string(1, r->drive) + ":" + dos::upper(r->dir);
+    } else {
+      Target t;
+      if (!split_target(w[0], t)) { say_line("File not found"); return Outcome::Continue; }
+      host_dir = t.host_dir;
+      pattern = t.name.find('.') == std::string::npos ? t.name + ".*" : t.name;
+      auto parent = r->dir.substr(0, r->dir.find_last_of('\\'));
+      shown = std::string(1, r->drive) + ":" + dos::upper(parent.empty() ? "\\" : parent);
+    }
+  }
+  say_line("");
+  say_line(" Volume in drive " + shown.substr(0, 1) + " has no label");
+  say_line(" Directory of " + shown);
+  say_line("");
+  DIR* d = opendir(host_dir.c_str());
+  if (!d) { say_line("File not found"); return Outcome::Continue; }
+  std::vector<std::string> names;
+  while (struct dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n == "." || n == "..") continue;
+    if (dos::wildcard_match(pattern, n) || pattern == "*.*") names.push_back(n);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return dos::upper(a) < dos::upper(b); });
+  int files = 0;
+  long long bytes = 0;
+  for (const auto& n : names) {
+    struct stat st;
+    if (stat(join(host_dir, n).c_str(), &st) != 0) continue;
+    dir_entry_line(n, st);
+    if (!S_ISDIR(st.st_mode)) { ++files; bytes += st.st_size; }
+  }
+  if (names.empty()) { say_line("File not found"); return Outcome::Continue; }
+  char line[96];
+  std::snprintf(line, sizeof line, "%9d file(s) %14lld bytes", files, bytes);
+  say_line(line);
+  return Outcome::Continue;
+}
+
+Outcome cmd_if(std::string_view args);
+
+struct Command {
+  const char* name;
+  Outcome (*run)(std::string_view args);
+};
+
+// The interpreter's internal commands.
+constexpr Command kCommands[] = {
+    {"cls", cmd_cls},     {"cd", cmd_cd},       {"chdir", cmd_cd},   {"md", cmd_md},
+    {"mkdir", cmd_md},    {"rd", cmd_rd},       {"rmdir", cmd_rd},   {"ren", cmd_ren},
+    {"rename", cmd_ren},  {"type", cmd_type},   {"del", cmd_del},    {"erase", cmd_del},
+    {"copy", cmd_copy},   {"pause", cmd_pause}, {"exit", cmd_exit},  {"echo", cmd_echo},
+    {"ver", cmd_ver},     {"dir", cmd_dir},     {"if", cmd_if},
+};
+
+const Command* find_command(std::string_view word) {
+  for (const auto& c : kCommands)
+    if (word.size() == std::strlen(c.name) && strncasecmp(word.data(), c.name, word.size()) == 0) return &c;
+  return nullptr;
+}
+
+Outcome run_program(std::string_view line) {
+  auto w = words(line);
+  // Programs take the whole tail split at blanks; the first word names them.
+  std::string_view rest = trim(line);
+  size_t end = rest.find_first_of(" \t");
+  std::string name(rest.substr(0, end));
+  std::string tail = end == std::string_view::npos ? std::string() : std::string(trim(rest.substr(end)));
+  std::string program = dos::find_program(name);
+  if (program.empty()) { say_line("Bad command or file name"); return Outcome::Continue; }
+  std::vector<std::string> args;
+  std::string cur;
+  for (char c : tail) {
+    if (c == ' ' || c == '\t') { if (!cur.empty()) args.push_back(cur); cur.clear(); }
+    else cur += c;
+  }
+  if (!cur.empty()) args.push_back(cur);
+  int status = process::run(program, args, dos::current_host_dir());
+  if (status < 0) say_line("Bad command or file name");
+  // The program may have changed the current directory; follow it.
+  std::string here = dos::current_host_dir();
+  if (!here.empty() && chdir(here.c_str()) != 0) {
+  }
+  return Outcome::Continue;
+}
+
+Outcome cmd_if(std::string_view args) {
+  args = trim(args);
+  bool negate = false;
+  auto next_word = [&args]() {
+    args = trim(args);
+    size_t end = args.find_first_of(" \t");
+    std::string_view wd = args.substr(0, end);
+    args = end == std::string_view::npos ? std::string_view{} : args.substr(end);
+    return wd;
+  };
+  std::string_view first = next_word();
+  if (strncasecmp(first.data(), "not", 3) == 0 && first.size() == 3) { negate = true; first = next_word(); }
+  bool condition;
+  if (first.size() == 5 && strncasecmp(first.data(), "exist", 5) == 0) {
+    std::string_view name = next_word();
+    if (name.empty()) { say_line("Syntax error"); return Outcome::Continue; }
+    Target t;
+    condition = split_target(name, t) && !t.name.empty() &&
+                (has_wildcards(t.name) ? !matching_files(t.host_dir, t.name).empty()
+                                       : !dos::find_entry(t.host_dir, t.name).empty());
+  } else if (first.size() == 10 && strncasecmp(first.data(), "errorlevel", 10) == 0) {
+    std::string_view n = next_word();
+    condition = std::atoi(std::string(n).c_str()) <= 0;
+  } else {
+    auto eq = first.find("==");
+    if (eq == std::string_view::npos) { say_line("Syntax error"); return Outcome::Continue; }
+    condition = first.substr(0, eq) == first.substr(eq + 2);
+  }
+  if (negate) condition = !condition;
+  args = trim(args);
+  if (args.empty()) { say_line("Syntax error"); return Outcome::Continue; }
+  return condition ? run_line(args) : Outcome::Continue;
+}
+
+}  // namespace
+
+Outcome run_line(std::string_view line) {
+  line = trim(line);
+  if (!line.empty() && line[0] == '@') line = trim(line.substr(1));
+  if (line.empty()) return Outcome::Continue;
+  // "C:" makes a drive current.
+  if (line.size() == 2 && line[1] == ':' && std::isalpha(static_cast<unsigned char>(line[0]))) {
+    char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
+    std::string root = dos::drive_root(drive);
+    if (root.empty() || !is_dir(root)) { say_line("Invalid drive specification"); return Outcome::Continue; }
+    auto r = dos::resolve(std::string(1, drive) + ":");
+    dos::set_current({drive, r ? r->dir : "\\"});
+    return Outcome::Continue;
+  }
+  // An internal command's name ends at the first character that cannot be
+  // part of it: "cd..", "cd\" and "dir/w" are commands with arguments.
+  size_t n = 0;
+  while (n < line.size() && std::isalpha(static_cast<unsigned char>(line[n]))) ++n;
+  if (n > 0 && (n == line.size() || std::strchr(" \t.\\/;,=+", line[n]))) {
+    if (const Command* c = find_command(line.substr(0, n))) {
+      std::string_view args = line.substr(n);
+      if (!args.empty() && (args[0] == ' ' || args[0] == '\t')) args = trim(args);
+      return c->run(args);
+    }
+  }
+  return run_program(line);
+}
+
+void run_prompt() {
+  for (;;) {
+    dos::Location cur = dos::current();
+    console::write("\r\n");
+    console::write(std::string(1, cur.drive) + ":" + cur.dir + ">");
+    console::set_break_watch(false);  // the break key at the prompt ends nothing
+    auto line = ReadLine();
+    console::set_break_watch(true);
+    if (run_line(line.view()) == Outcome::Exit) return;
+    std::string here = dos::current_host_dir();
+    if (!here.empty() && chdir(here.c_str()) != 0) {
+    }
+  }
+}
+
+}  // namespace doscmd

@@ -1,0 +1,147 @@
+// The ANSI.SYS stream on the screen model: bytes in, cells out.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "ansi_parser.h"
+#include "ansi_screen.h"
+#include "harness.h"
+#include "screen.h"
+
+namespace {
+
+struct Fixture {
+  screen::Model model;
+  screen::Screen screen{model, nullptr};
+  ansi::Parser parser;
+  ansi::ScreenExecutor exec{screen};
+  void push(const std::string& bytes) {
+    parser.feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), exec);
+  }
+  char ch(int row, int col) const { return static_cast<char>(model.cells[row][col].ch); }
+  uint8_t attr(int row, int col) const { return model.cells[row][col].attr; }
+};
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  int row, col;        // a cell to look at
+  char ch;
+  int attr;            // -1: not checked
+  int cursor_row, cursor_col;
+};
+
+const Case kCases[] = {
+    {"plain text", "AB", 0, 1, 'B', 0x07, 0, 2},
+    {"cursor position", "\x1b[5;10HX", 4, 9, 'X', 0x07, 4, 10},
+    {"position defaults to home", "abc\x1b[HZ", 0, 0, 'Z', -1, 0, 1},
+    {"f is a position too", "\x1b[2;3fQ", 1, 2, 'Q', -1, 1, 3},
+    {"moves clamp at the edges", "\x1b[99;99HX\x1b[200A\x1b[200DY", 0, 0, 'Y', -1, 0, 1},
+    {"forward and down", "\x1b[3C\x1b[2BX", 2, 3, 'X', -1, 2, 4},
+    {"bold bright foreground", "\x1b[1;31mR", 0, 0, 'R', 0x0C, 0, 1},
+    {"background and blink", "\x1b[5;44;33mY", 0, 0, 'Y', 0x80 | 0x16, 0, 1},
+    {"reset", "\x1b[1;32m\x1b[0mN", 0, 0, 'N', 0x07, 0, 1},
+    {"empty m resets", "\x1b[1;35m\x1b[mN", 0, 0, 'N', 0x07, 0, 1},
+    {"reverse", "\x1b[7mV", 0, 0, 'V', 0x70, 0, 1},
+    {"concealed", "\x1b[34;8mC", 0, 0, 'C', 0x00, 0, 1},
+    {"save and restore cursor", "\x1b[3;3H\x1b[s\x1b[10;10H\x1b[uS", 2, 2, 'S', -1, 2, 3},
+    {"clear screen homes", "xyz\x1b[2J", 0, 0, ' ', -1, 0, 0},
+    {"clear to end of line", "abcdef\x1b[1;3H\x1b[K", 0, 4, ' ', -1, 0, 2},
+    {"CR LF", "ab\r\ncd", 1, 1, 'd', -1, 1, 2},
+    {"bare LF starts the next row", "ab\ncd", 1, 0, 'c', -1, 1, 2},
+    {"backspace", "ab\bX", 0, 1, 'X', -1, 0, 2},
+    {"tab to column 9", "a\tb", 0, 8, 'b', -1, 0, 9},
+    {"key reassignment ignored", "\x1b[65;66pA", 0, 0, 'A', 0x07, 0, 1},
+    {"unknown sequence dropped", "\x1b[12zQ", 0, 0, 'Q', -1, 0, 1},
+    {"lone ESC dropped", "\x1bXY", 0, 0, 'X', -1, 0, 2},
+    {"control glyphs printed", "\x01\x1a", 0, 1, '\x1a', -1, 0, 2},
+    {"overlong parameters ignored", "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18mZ", 0, 0, 'Z', 0x07, 0, 1},
+    {"huge numbers capped", "\x1b[99999999999;5HX", 24, 4, 'X', -1, 24, 5},
+};
+
+TEST(AnsiStream, Cases) {
+  for (const auto& c : kCases) {
+    Fixture f;
+    f.push(c.bytes);
+    EXPECT_EQ(f.ch(c.row, c.col), c.ch) << c.name;
+    if (c.attr >= 0) EXPECT_EQ(f.attr(c.row, c.col), c.attr) << c.name;
+    EXPECT_EQ(f.model.row, c.cursor_row) << c.name;
+    EXPECT_EQ(f.model.col, c.cursor_col) << c.name;
+  }
+}
+
+TEST(AnsiStream, SequenceSplitAcrossWrites) {
+  const std::string bytes = "\x1b[1;33;44mHi\x1b[12;40HZ";
+  for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+    Fixture f;
+    f.push(bytes.substr(0, cut));
+    f.push(bytes.substr(cut));
+    EXPECT_EQ(f.ch(0, 0), 'H') << cut;
+    EXPECT_EQ(f.attr(0, 0), 0x1E) << cut;
+    EXPECT_EQ(f.ch(11, 39), 'Z') << cut;
+  }
+}
+
+TEST(AnsiStream, WrapsAfterColumn80AndScrollsAt25) {
+  Fixture f;
+  f.push("top");
+  for (int i = 0; i < 24; ++i) f.push("\r\n");
+  f.push(std::string(80, 'x'));
+  EXPECT_EQ(f.ch(0, 0), 't');  // a full last row does not scroll yet
+  EXPECT_EQ(f.model.row, 24);
+  f.push("y");                 // the wrap comes with the next character
+  EXPECT_EQ(f.ch(0, 0), ' ');
+  EXPECT_EQ(f.ch(23, 79), 'x');
+  EXPECT_EQ(f.ch(24, 0), 'y');
+}
+
+TEST(AnsiStream, FullRowThenCrLfTakesOneRow) {
+  Fixture f;
+  f.push(std::string(80, 'a') + "\r\nb");
+  EXPECT_EQ(f.ch(1, 0), 'b');
+}
+
+TEST(AnsiStream, WrapOffStaysInLastColumn) {
+  Fixture f;
+  f.push("\x1b[?7l" + std::string(85, 'a') + "Z");
+  EXPECT_EQ(f.ch(0, 79), 'Z');
+  EXPECT_EQ(f.ch(1, 0), ' ');
+  f.push("\x1b[?7h");
+  EXPECT_TRUE(f.model.wrap);
+}
+
+TEST(AnsiStream, ClearUsesCurrentBackground) {
+  Fixture f;
+  f.push("\x1b[44mabc\x1b[2J");
+  EXPECT_EQ(f.attr(10, 10) & 0x70, 0x10);  // 44 is blue, PC colour 1
+}
+
+std::string read_corpus(const std::string& rel) {
+  std::ifstream in(harness::corpus_path(rel), std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string s = ss.str();
+  auto eof = s.find('\x1a');
+  return eof == std::string::npos ? s : s.substr(0, eof);
+}
+
+// Every corpus picture goes through, byte by byte and all at once, to the
+// same screen.
+TEST(AnsiStream, CorpusPicturesSameSplitOrWhole) {
+  for (const char* name : {"ans/alv_bs-ansilove.ans", "ans/alv_cl!-al05.ans", "ans/alv_n-silove.ans",
+                           "ans/x84_shl-wntr.asc", "ans/x84_us-path.ans", "ans/x84_jah-menu.ans",
+                           "ans/enig_MSGLIST.ANS", "ans/enig_40col_MMENU.ANS", "ans/a2u_md-lof1.ans",
+                           "ans/a2u_bbslst11.ans", "ans/a2u_xmascard.ans"}) {
+    std::string bytes = read_corpus(name);
+    ASSERT_FALSE(bytes.empty()) << name;
+    Fixture whole, split;
+    whole.push(bytes);
+    for (char c : bytes) split.push(std::string(1, c));
+    EXPECT_EQ(0, std::memcmp(&whole.model.cells, &split.model.cells, sizeof whole.model.cells)) << name;
+  }
+}
+
+}  // namespace
