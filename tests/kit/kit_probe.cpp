@@ -32,6 +32,10 @@ int main(int argc, char** argv) {
   } else if (scenario == "commands") {
     // Each argument after the scenario is one command line, run in order.
     for (int i = 2; i < argc; ++i) RunCommand(argv[i]);
+  } else if (scenario == "commands-wait") {
+    // The same, then a key read, so the screen stays up in a terminal.
+    for (int i = 2; i < argc; ++i) RunCommand(argv[i]);
+    ReadKey();
   } else if (scenario == "scroll") {
     GotoXY(1, 2);
     WriteText("MARK");

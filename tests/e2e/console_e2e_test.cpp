@@ -1,0 +1,122 @@
+// The console in a real terminal (a tmux pane of 80x25): what a user sees
+// after "type", and the terminal given back on every way out.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "cp437.h"
+#include "harness.h"
+#include "tmux.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string rtrim(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\n')) s.pop_back();
+  return s;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::stringstream ss(text);
+  std::string line;
+  while (std::getline(ss, line)) out.push_back(rtrim(line));
+  out.resize(25);
+  return out;
+}
+
+// The pane's text once it has stopped changing.
+std::string settled(const harness::TmuxPane& pane) {
+  std::string last, now;
+  for (int i = 0; i < 100; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    now = pane.capture();
+    if (!now.empty() && now == last) break;
+    last = now;
+  }
+  return now;
+}
+
+std::string env_prefix(const harness::Drive& d) {
+  return "COLORTERM=truecolor DOS_DRIVE_C='" + d.root() + "' COMSPEC='" + harness::bin_path("doscmd") + "' ";
+}
+
+TEST(ConsoleInTerminal, TypeShowsWhatTheScreenModelHolds) {
+  for (const auto& e : fs::directory_iterator(harness::corpus_path("ans"))) {
+    harness::Drive d;
+    fs::copy_file(e.path(), d.host("pic.ans"));
+    // The model's view of the same run, through the harness.
+    auto model = d.run(harness::bin_path("kit_probe"), {.keys = "x"}, {"commands-wait", "cls", "type pic.ans"});
+    harness::TmuxPane pane(env_prefix(d) + "'" + harness::bin_path("kit_probe") + "' commands-wait cls 'type pic.ans'",
+                           d.root());
+    auto shown = lines_of(settled(pane));
+    for (int row = 0; row < 25; ++row) EXPECT_EQ(shown[row], rtrim(model.row_text(row))) << e.path() << " row " << row;
+    pane.send_keys("x", true);
+  }
+}
+
+TEST(ConsoleInTerminal, ExactVgaColoursReachTheTerminal) {
+  harness::Drive d;
+  d.write_file("c.ans", "\x1b[1;31mR\x1b[0;44;33mY\x1b[0m");
+  harness::TmuxPane pane(env_prefix(d) + "'" + harness::bin_path("kit_probe") + "' commands-wait cls 'type c.ans'",
+                         d.root());
+  ASSERT_TRUE(pane.wait_for("RY"));
+  std::string esc = pane.capture_with_escapes();
+  EXPECT_NE(esc.find("38;2;255;85;85"), std::string::npos) << esc;   // bright red, not bold
+  EXPECT_NE(esc.find("48;2;0;0;170"), std::string::npos) << esc;     // VGA blue background
+  EXPECT_NE(esc.find("38;2;170;85;0"), std::string::npos) << esc;    // brown, as VGA shows yellow without bold
+  pane.send_keys("x", true);
+}
+
+struct Ending {
+  const char* name;
+  const char* signal;  // nullptr: the break key
+  int status;
+};
+
+TEST(ConsoleInTerminal, TerminalComesBackOnEveryWayOut) {
+  const Ending endings[] = {{"break key", nullptr, 255}, {"SIGTERM", "TERM", 128 + 15}, {"SIGHUP", "HUP", 128 + 1}};
+  for (const auto& end : endings) {
+    harness::Drive d;
+    std::string tag = "tag" + std::to_string(getpid()) + end.name[3];
+    std::string script = "stty -g > before; " + env_prefix(d) + "'" + harness::bin_path("kit_probe") + "' menu " + tag +
+                         "; echo \"status=$?\"; stty -g > after; echo done";
+    harness::TmuxPane pane(script, d.root());
+    // The menu's marker shows on the alternate screen.
+    ASSERT_TRUE(pane.wait_for("\xc2\xbb\xc2\xbb")) << end.name;
+    EXPECT_EQ(pane.format("#{alternate_on}"), "1") << end.name;
+    if (end.signal) {
+      std::string cmd = std::string("pkill -") + end.signal + " -f 'kit_probe menu [" + tag.substr(0, 1) + "]" + tag.substr(1) + "'";
+      ASSERT_EQ(std::system(cmd.c_str()), 0) << end.name;
+    } else {
+      pane.send_keys("C-\\");
+    }
+    ASSERT_TRUE(pane.wait_for("done")) << end.name << "\n" << pane.capture();
+    EXPECT_NE(pane.capture().find("status=" + std::to_string(end.status)), std::string::npos) << end.name << pane.capture();
+    EXPECT_EQ(pane.format("#{alternate_on}"), "0") << end.name;
+    std::ifstream b(d.host("before")), a(d.host("after"));
+    std::string before, after;
+    std::getline(b, before);
+    std::getline(a, after);
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(before, after) << end.name;
+  }
+}
+
+TEST(ConsoleInTerminal, LastScreenStaysOnTheNormalScreen) {
+  harness::Drive d;
+  d.write_file("msg.txt", "To run type dravpack in C:\\DRAVPACK\r\n");
+  harness::TmuxPane pane(env_prefix(d) + "'" + harness::bin_path("kit_probe") + "' commands cls 'type msg.txt'; echo ended",
+                         d.root());
+  ASSERT_TRUE(pane.wait_for("ended"));
+  EXPECT_NE(pane.capture().find("To run type dravpack in C:\\DRAVPACK"), std::string::npos) << pane.capture();
+}
+
+}  // namespace

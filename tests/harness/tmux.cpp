@@ -1,0 +1,88 @@
+// tmux driven through its command line; each pane has a server of its own
+// (a socket under /tmp), so tests may run side by side.
+#include "tmux.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+#include <thread>
+
+namespace harness {
+namespace {
+
+std::string quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) {
+    if (c == '\'') out += "'\\''";
+    else out += c;
+  }
+  return out + "'";
+}
+
+std::string run(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+  pclose(p);
+  return out;
+}
+
+}  // namespace
+
+TmuxPane::TmuxPane(const std::string& command, const std::string& cwd, int cols, int rows) {
+  static int counter = 0;
+  socket_ = "/tmp/pack-tmux-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+  // remain-on-exit keeps the last screen readable after the command ends.
+  std::string conf = socket_ + ".conf";
+  if (FILE* f = std::fopen(conf.c_str(), "w")) {
+    std::fputs("set -g remain-on-exit on\nset -g status off\nset -g default-terminal tmux-256color\n", f);
+    std::fclose(f);
+  }
+  std::string cmd = "tmux -S " + quote(socket_) + " -f " + quote(conf) + " new-session -d -x " + std::to_string(cols) +
+                    " -y " + std::to_string(rows) + " -c " + quote(cwd) + " " + quote(command) + " 2>&1";
+  run(cmd);
+  unlink(conf.c_str());
+  // Let the pane come up.
+  for (int i = 0; i < 100 && !alive(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+TmuxPane::~TmuxPane() {
+  run("tmux -S " + quote(socket_) + " kill-server 2>/dev/null");
+  unlink(socket_.c_str());
+}
+
+std::string TmuxPane::tmux(const std::string& args) const {
+  return run("tmux -S " + quote(socket_) + " " + args + " 2>/dev/null");
+}
+
+void TmuxPane::send_keys(const std::string& keys, bool literal) {
+  tmux(std::string("send-keys ") + (literal ? "-l " : "") + quote(keys));
+}
+
+std::string TmuxPane::capture() const { return tmux("capture-pane -p"); }
+std::string TmuxPane::capture_with_escapes() const { return tmux("capture-pane -p -e"); }
+
+bool TmuxPane::wait_for(const std::string& text, int timeout_ms) const {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (std::chrono::steady_clock::now() < end) {
+    if (capture().find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+std::string TmuxPane::format(const std::string& fmt) const {
+  std::string v = tmux("display-message -p " + quote(fmt));
+  while (!v.empty() && (v.back() == '\n' || v.back() == '\r')) v.pop_back();
+  return v;
+}
+
+bool TmuxPane::alive() const { return !tmux("list-panes").empty(); }
+
+}  // namespace harness
