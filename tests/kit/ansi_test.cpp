@@ -145,3 +145,30 @@ TEST(AnsiStream, CorpusPicturesSameSplitOrWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// Cells of two corpus pictures, as ansilove renders them too (the
+// cell-by-cell comparison with ansilove is an end-to-end test).
+TEST(AnsiStream, CorpusCellsPinned) {
+  struct Pin { const char* file; int row, col; uint8_t ch, attr; };
+  const Pin pins[] = {
+      {"ans/a2u_xmascard.ans", 0, 9, 219, 218},   // iCE: blink bit set on a full block
+      {"ans/a2u_xmascard.ans", 5, 48, 196, 12},
+      {"ans/a2u_xmascard.ans", 13, 33, 'l', 15},
+      {"ans/a2u_xmascard.ans", 19, 29, 'i', 15},
+      {"ans/alv_bs-ansilove.ans", 0, 59, 220, 7},
+      {"ans/alv_bs-ansilove.ans", 4, 28, 222, 8},
+      {"ans/alv_bs-ansilove.ans", 7, 23, 178, 8},
+      {"ans/alv_bs-ansilove.ans", 10, 24, 219, 2},
+      {"ans/alv_bs-ansilove.ans", 16, 28, 177, 127},
+  };
+  for (const auto& p : pins) {
+    Fixture f;
+    f.push(read_corpus(p.file));
+    EXPECT_EQ(f.model.cells[p.row][p.col].ch, p.ch) << p.file << " " << p.row << "," << p.col;
+    EXPECT_EQ(f.model.cells[p.row][p.col].attr, p.attr) << p.file << " " << p.row << "," << p.col;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+// Writes the cells a file leaves on the 80x25 screen after "type" (up to
+// its end-of-file byte), one line per cell: row, column, character and
+// attribute, after a first line with the number of rows scrolled off. For comparing our rendering with other renderers.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "ansi_parser.h"
+#include "ansi_screen.h"
+#include "screen.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) { std::fprintf(stderr, "usage: screen_dump FILE\n"); return 2; }
+  std::ifstream in(argv[1], std::ios::binary);
+  if (!in) { std::fprintf(stderr, "screen_dump: cannot read %s\n", argv[1]); return 1; }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string bytes = ss.str();
+  auto eof = bytes.find('\x1a');
+  if (eof != std::string::npos) bytes.resize(eof);
+  // Counts the rows that scrolled off, so the caller can line our 25 rows
+  // up with a renderer that draws the whole file.
+  struct ScrollCounter final : screen::Sink {
+    int scrolls = 0;
+    void cell_changed(int, int) override {}
+    void scrolled_up() override { ++scrolls; }
+    void cleared() override {}
+    void cursor_moved() override {}
+    void bell() override {}
+  } counter;
+  screen::Model model;
+  screen::Screen s(model, &counter);
+  ansi::Parser parser;
+  ansi::ScreenExecutor exec(s);
+  parser.feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), exec);
+  std::printf("scrolls %d\n", counter.scrolls);
+  for (int r = 0; r < screen::kRows; ++r)
+    for (int c = 0; c < screen::kCols; ++c)
+      std::printf("%d %d %d %d\n", r, c, model.cells[r][c].ch, model.cells[r][c].attr);
+  return 0;
+}
