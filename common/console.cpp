@@ -229,6 +229,14 @@ Cell cell(int row, int col) {
   if (row < 0 || row >= kRows || col < 0 || col >= kCols) return Cell{};
   return g.seg->model.cells[row][col];
 }
+void set_ice_colours(bool on) {
+  open();
+  if (g.seg->ice_colours == on) return;
+  g.seg->ice_colours = on;
+  g.writer->forget_state();
+  g.writer->repaint();
+}
+
 void set_cursor_visible(bool visible) { open(); g.writer->emit(visible ? "\x1b[?25h" : "\x1b[?25l"); }
 
 void save_region(int top, int left, int bottom, int right, Cell* out) {

@@ -41,6 +41,9 @@ void clear();                      // blanks in the current background, cursor h
 void fill(int top, int left, int bottom, int right, Cell c);
 Cell cell(int row, int col);
 void set_cursor_visible(bool visible);
+// The blink bit shown as a bright background (pictures that declare iCE
+// colours); the next clear of the screen turns it off again.
+void set_ice_colours(bool on);
 
 // Rectangles, inclusive, as SAVESCREEN and RESTSCREEN take them.
 // `out` holds (bottom-top+1)*(right-left+1) cells, row by row.

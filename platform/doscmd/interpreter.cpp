@@ -227,6 +227,18 @@ Outcome cmd_ren(std::string_view args) {
   return Outcome::Continue;
 }
 
+// A SAUCE record at the end of an ANSI picture may declare iCE colours:
+// the blink bit then means a bright background.
+bool declares_ice_colours(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || st.st_size < 128) return false;
+  unsigned char sauce[128];
+  if (pread(fd, sauce, sizeof sauce, st.st_size - 128) != 128) return false;
+  if (std::memcmp(sauce, "SAUCE00", 7) != 0) return false;
+  bool character_ansi = sauce[94] == 1 && (sauce[95] == 1 || sauce[95] == 2);
+  return character_ansi && (sauce[105] & 1);
+}
+
 Outcome cmd_type(std::string_view args) {
   auto w = words(args);
   if (w.empty()) { say_line("Required parameter missing"); return Outcome::Continue; }
@@ -235,6 +247,7 @@ Outcome cmd_type(std::string_view args) {
   std::string host = dos::host_path(w[0]);
   int fd = host.empty() || !is_file(host) ? -1 : ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) { say_line("File not found"); return Outcome::Continue; }
+  if (declares_ice_colours(fd)) console::set_ice_colours(true);
   char buf[16384];
   bool done = false;
   while (!done) {

@@ -75,6 +75,29 @@ TEST(ConsoleInTerminal, ExactVgaColoursReachTheTerminal) {
   pane.send_keys("x", true);
 }
 
+std::string sauce_with_flags(unsigned char flags) {
+  std::string s(128, '\0');
+  s.replace(0, 7, "SAUCE00");
+  s[94] = 1;   // character data
+  s[95] = 1;   // ANSi
+  s[105] = static_cast<char>(flags);
+  return "\x1a" + s;
+}
+
+TEST(ConsoleInTerminal, IceColoursFromSauceShowBrightBackgrounds) {
+  for (bool ice : {false, true}) {
+    harness::Drive d;
+    d.write_file("i.ans", "\x1b[5;41;37mB\x1b[0m" + sauce_with_flags(ice ? 1 : 0));
+    harness::TmuxPane pane(env_prefix(d) + "'" + harness::bin_path("kit_probe") + "' commands-wait cls 'type i.ans'",
+                           d.root());
+    ASSERT_TRUE(pane.wait_for("B"));
+    std::string esc = pane.capture_with_escapes();
+    if (ice) EXPECT_NE(esc.find("48;2;255;85;85"), std::string::npos) << esc;
+    else EXPECT_NE(esc.find("48;2;170;0;0"), std::string::npos) << esc;
+    pane.send_keys("x", true);
+  }
+}
+
 struct Ending {
   const char* name;
   const char* signal;  // nullptr: the break key

@@ -1,0 +1,95 @@
+// Case-blind walking of DOS paths on the host file system.
+#include "host_names.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#ifdef PACK_HAVE_DOSPATH
+#include "dospath.h"
+#endif
+
+namespace audio {
+namespace {
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool is_dir(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir == ".") return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+}  // namespace
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+std::vector<std::string> directory_names(const std::string& host_dir) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(host_dir.empty() ? "." : host_dir.c_str());
+  if (!d) return names;
+  while (dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string find_entry_nocase(const std::string& host_dir, std::string_view name) {
+#ifdef PACK_HAVE_DOSPATH
+  return dos::find_entry(host_dir.empty() ? std::string(".") : host_dir, name);
+#else
+  std::string exact = join(host_dir, std::string(name));
+  struct stat st{};
+  if (::stat(exact.c_str(), &st) == 0) return std::string(name);
+  for (const std::string& candidate : directory_names(host_dir))
+    if (same_name(candidate, name)) return candidate;
+  return {};
+#endif
+}
+
+std::string host_directory(std::string_view dos_dir) {
+  const bool absolute = (dos_dir.size() >= 2 && dos_dir[1] == ':') ||
+                        (!dos_dir.empty() && (dos_dir[0] == '\\' || dos_dir[0] == '/'));
+  std::string dir = ".";
+  if (absolute) {
+#ifdef PACK_HAVE_DOSPATH
+    dir = dos::host_path(dos_dir);
+    return is_dir(dir) ? dir : std::string();
+#else
+    if (dos_dir.size() >= 2 && dos_dir[1] == ':') return {};  // no drive mapping here
+    dir = "/";
+#endif
+  }
+  std::size_t at = 0;
+  while (at <= dos_dir.size()) {
+    std::size_t end = dos_dir.find_first_of("\\/", at);
+    if (end == std::string_view::npos) end = dos_dir.size();
+    std::string_view part = dos_dir.substr(at, end - at);
+    at = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      dir = join(dir, "..");
+      continue;
+    }
+    std::string found = find_entry_nocase(dir, part);
+    if (found.empty() || !is_dir(join(dir, found))) return {};
+    dir = join(dir, found);
+  }
+  return is_dir(dir) ? dir : std::string();
+}
+
+}  // namespace audio

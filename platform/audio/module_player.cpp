@@ -1,0 +1,98 @@
+// The background player: the output pulls, the engine renders, the samples
+// are scaled and cut to the device's depth on the way.
+#include "module_player.h"
+
+#include <algorithm>
+
+namespace audio {
+
+ModulePlayer::ModulePlayer() = default;
+ModulePlayer::~ModulePlayer() { stop(); }
+
+void ModulePlayer::start(std::unique_ptr<ModuleEngine> engine, const SampleFormat& format,
+                         bool looping, std::unique_ptr<Output> output) {
+  stop();
+  if (!engine) return;
+  format_ = format;
+  paused_ = false;
+  block_frames_ = block_used_ = 0;
+  engine_ended_ = false;
+  output_ = output ? std::move(output) : open_output();
+  engine->set_looping(looping && output_->paced());
+  engine_ = std::move(engine);
+  Output::Fill pull = [this](uint8_t* out, std::size_t frames) { return fill(out, frames); };
+  if (!output_->start(format_, pull)) {
+    // The note is given; the song goes on in silence at its own pace.
+    output_ = make_silent_output();
+    engine_->set_looping(looping);
+    output_->start(format_, pull);
+  }
+}
+
+void ModulePlayer::stop() {
+  if (output_) output_->stop();
+  output_.reset();
+  std::lock_guard lock(mutex_);
+  engine_.reset();
+}
+
+std::size_t ModulePlayer::fill(uint8_t* out, std::size_t frames) {
+  std::lock_guard lock(mutex_);
+  if (!engine_) return 0;
+  const std::size_t channels = static_cast<std::size_t>(format_.channels);
+  const std::size_t frame_bytes = static_cast<std::size_t>(format_.frame_bytes());
+  std::size_t written = 0;
+  while (written < frames) {
+    if (block_used_ == block_frames_) {
+      if (engine_ended_) break;
+      block_.resize(kBlockFrames * channels);
+      block_frames_ = engine_->render(format_, block_.data(), kBlockFrames);
+      block_used_ = 0;
+      if (block_frames_ < kBlockFrames) engine_ended_ = true;
+      if (block_frames_ == 0) break;
+    }
+    const std::size_t n = std::min(frames - written, block_frames_ - block_used_);
+    convert_samples(block_.data() + block_used_ * channels, n * channels, format_, volume_.load(),
+                    out + written * frame_bytes);
+    block_used_ += n;
+    written += n;
+  }
+  return written;
+}
+
+void ModulePlayer::set_paused(bool paused) {
+  paused_ = paused;
+  if (output_) output_->set_paused(paused);
+}
+
+void ModulePlayer::set_volume(int percent) {
+  volume_.store(percent < 0 ? 0 : percent > 100 ? 100 : percent);
+}
+
+bool ModulePlayer::finished() const { return output_ && output_->finished(); }
+
+const ModuleInfo& ModulePlayer::info() const { return engine_->info(); }
+
+ModulePosition ModulePlayer::position() const {
+  std::lock_guard lock(mutex_);
+  return engine_ ? engine_->position() : ModulePosition{};
+}
+
+void ModulePlayer::seek_order(int order) {
+  std::lock_guard lock(mutex_);
+  if (engine_) jump(order);
+}
+
+void ModulePlayer::step_order(int delta) {
+  std::lock_guard lock(mutex_);
+  if (engine_) jump(engine_->position().order + delta);
+}
+
+void ModulePlayer::jump(int order) {
+  // What was rendered before the jump is dropped, so it is heard at once.
+  engine_->seek_order(order);
+  block_frames_ = block_used_ = 0;
+  engine_ended_ = false;
+}
+
+}  // namespace audio

@@ -1,0 +1,27 @@
+// Where the sound layer's notes go.
+#include "notes.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+
+namespace audio {
+namespace {
+std::atomic<NoteSink> g_sink{nullptr};
+}
+
+void set_note_sink(NoteSink sink) { g_sink.store(sink); }
+
+void note(std::string_view line) {
+  if (NoteSink sink = g_sink.load()) {
+    sink(line);
+    return;
+  }
+  std::string text(line);
+  text += '\n';
+  ssize_t ignored = ::write(2, text.data(), text.size());
+  (void)ignored;
+}
+
+}  // namespace audio

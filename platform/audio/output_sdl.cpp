@@ -1,0 +1,133 @@
+// The sound device through SDL2's audio subsystem. SDL pulls samples from
+// its own callback thread; when no device can be opened we say so in one
+// line and the player goes on with the silent sink.
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "notes.h"
+#include "output.h"
+
+namespace audio {
+namespace {
+
+// The sound libraries under SDL (ALSA above all) print their complaints on
+// standard error, which is the terminal the console draws on; while SDL
+// looks for a device they go to /dev/null.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    saved_ = ::dup(2);
+    int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null_fd >= 0) ::dup2(null_fd, 2);
+    if (null_fd >= 0) ::close(null_fd);
+  }
+  ~QuietStandardError() {
+    if (saved_ >= 0) {
+      ::dup2(saved_, 2);
+      ::close(saved_);
+    }
+  }
+
+ private:
+  int saved_ = -1;
+};
+
+class SdlOutput final : public Output {
+ public:
+  ~SdlOutput() override { stop(); }
+  const char* name() const override { return "sdl"; }
+  bool paced() const override { return true; }
+
+  bool start(const SampleFormat& format, Fill fill) override {
+    stop();
+    format_ = format;
+    fill_ = std::move(fill);
+    ended_ = false;
+    finished_ = false;
+    std::string error;
+    {
+      QuietStandardError quiet;
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+      } else {
+        subsystem_ = true;
+        SDL_AudioSpec want{};
+        want.freq = format.rate;
+        want.format = format.container_bytes() == 1 ? AUDIO_U8 : AUDIO_S16LSB;
+        want.channels = static_cast<Uint8>(format.channels);
+        want.samples = 1024;
+        want.callback = &SdlOutput::callback;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        // No allowed changes: SDL converts to what the device takes.
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (device_ == 0) error = SDL_GetError();
+      }
+    }
+    if (device_ == 0) {
+      if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      subsystem_ = false;
+      note("No sound device (" + (error.empty() ? std::string("none found") : error) +
+           "); playing silently");
+      return false;
+    }
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+  }
+
+  void set_paused(bool paused) override {
+    if (device_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+  }
+
+  void stop() override {
+    if (device_) {
+      SDL_CloseAudioDevice(device_);  // waits for a running callback
+      device_ = 0;
+    }
+    if (subsystem_) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      subsystem_ = false;
+    }
+  }
+
+  bool finished() const override { return finished_.load(); }
+
+ private:
+  static void SDLCALL callback(void* self, Uint8* stream, int len) {
+    static_cast<SdlOutput*>(self)->pull(stream, static_cast<std::size_t>(len));
+  }
+
+  void pull(Uint8* stream, std::size_t len) {
+    const std::size_t frame = static_cast<std::size_t>(format_.frame_bytes());
+    std::size_t written = 0;
+    if (!ended_) {
+      const std::size_t frames = len / frame;
+      const std::size_t n = fill_(stream, frames);
+      written = n * frame;
+      if (n < frames) ended_ = true;
+    } else {
+      // One whole buffer of silence after the end: what was queued is out.
+      finished_ = true;
+    }
+    if (written < len) std::memset(stream + written, silence_byte(format_), len - written);
+  }
+
+  SampleFormat format_;
+  Fill fill_;
+  SDL_AudioDeviceID device_ = 0;
+  bool subsystem_ = false;
+  bool ended_ = false;  // callback thread only
+  std::atomic<bool> finished_{false};
+};
+
+}  // namespace
+
+std::unique_ptr<Output> make_sdl_output() { return std::make_unique<SdlOutput>(); }
+
+}  // namespace audio

@@ -1,0 +1,178 @@
+// The outputs: PACK_AUDIO's choice, the silent sink's real-time pace, the
+// WAV sink's pause, SDL through its disk driver and with no device at all.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "module_player.h"
+#include "notes.h"
+#include "output.h"
+#include "wav_file.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<std::string> g_notes;
+void keep_note(std::string_view line) { g_notes.emplace_back(line); }
+
+class Outputs : public testing::Test {
+ protected:
+  void SetUp() override {
+    g_notes.clear();
+    audio::set_note_sink(keep_note);
+  }
+  void TearDown() override {
+    audio::set_note_sink(nullptr);
+    unsetenv("PACK_AUDIO");
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+  }
+};
+
+// A fill that counts frames and gives `total` of them, a ramp of bytes.
+struct CountingFill {
+  std::size_t total;
+  std::shared_ptr<std::atomic<std::size_t>> given = std::make_shared<std::atomic<std::size_t>>(0);
+  std::size_t operator()(uint8_t* out, std::size_t frames) {
+    std::size_t left = total - given->load();
+    std::size_t n = frames < left ? frames : left;
+    for (std::size_t i = 0; i < n * 4; ++i) out[i] = static_cast<uint8_t>(given->load() * 4 + i);
+    *given += n;
+    return n;
+  }
+};
+
+bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+TEST_F(Outputs, PackAudioChoosesTheSink) {
+  struct Case {
+    const char* value;  // nullptr: unset
+    const char* name;
+    bool noted;
+  } cases[] = {
+      {"none", "none", false}, {"wav:/tmp/x.wav", "wav", false}, {"sdl", "sdl", false},
+      {nullptr, "sdl", false}, {"speaker", "none", true},        {"wav:", "none", true},
+  };
+  for (const Case& c : cases) {
+    g_notes.clear();
+    if (c.value) setenv("PACK_AUDIO", c.value, 1); else unsetenv("PACK_AUDIO");
+    EXPECT_STREQ(audio::open_output()->name(), c.name) << (c.value ? c.value : "(unset)");
+    EXPECT_EQ(g_notes.size(), c.noted ? 1u : 0u) << (c.value ? c.value : "(unset)");
+  }
+}
+
+TEST_F(Outputs, WavSinkWritesEverythingAndHoldsWhilePaused) {
+  audio_test::TempDir dir;
+  auto out = audio::make_wav_output(dir.file("a.wav"));
+  EXPECT_FALSE(out->paced());
+  CountingFill fill{200000};
+  // Paused before the first pull: nothing may be taken.
+  ASSERT_TRUE(out->start({48000, 2, 16}, fill));
+  out->set_paused(true);
+  std::size_t held = fill.given->load();
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(fill.given->load(), held);
+  out->set_paused(false);
+  ASSERT_TRUE(wait_for([&] { return out->finished(); }, 10s));
+  out->stop();
+  audio_test::WavFile wav;
+  std::string error;
+  ASSERT_TRUE(audio_test::read_wav(dir.file("a.wav"), wav, &error)) << error;
+  EXPECT_EQ(wav.frames(), 200000u);
+  for (std::size_t i = 0; i < wav.data.size(); i += 4099)
+    ASSERT_EQ(wav.data[i], static_cast<uint8_t>(i)) << i;
+}
+
+TEST_F(Outputs, WavSinkThatCannotWriteFallsSilent) {
+  setenv("PACK_AUDIO", "wav:/nonexistent-dir/x.wav", 1);
+  std::string error;
+  auto engine = audio::ModuleEngine::load(audio_test::corpus_module("ode2ptk.mod"), &error);
+  ASSERT_NE(engine, nullptr) << error;
+  audio::ModulePlayer player;
+  player.start(std::move(engine), {48000, 2, 16}, false);
+  ASSERT_EQ(g_notes.size(), 1u);
+  EXPECT_EQ(g_notes[0].rfind("Cannot write /nonexistent-dir/x.wav", 0), 0u) << g_notes[0];
+  EXPECT_STREQ(player.output()->name(), "none");
+  EXPECT_TRUE(player.playing());
+}
+
+TEST_F(Outputs, SilentSinkKeepsRealTime) {
+  auto out = audio::make_silent_output();
+  EXPECT_TRUE(out->paced());
+  CountingFill fill{48000 * 10};
+  auto begin = std::chrono::steady_clock::now();
+  ASSERT_TRUE(out->start({48000, 2, 16}, fill));
+  std::this_thread::sleep_for(300ms);
+  out->stop();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  double played = double(fill.given->load()) / 48000;
+  // Never ahead of the clock by more than a chunk or two.
+  EXPECT_LE(played, seconds + 0.05);
+  EXPECT_GT(played, 0.1);
+  EXPECT_FALSE(out->finished());
+}
+
+TEST_F(Outputs, SdlPlaysThroughItsDiskDriver) {
+  audio_test::TempDir dir;
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", dir.file("sdl.raw").c_str(), 1);
+  auto out = audio::make_sdl_output();
+  CountingFill fill{4800};  // a tenth of a second
+  ASSERT_TRUE(out->start({48000, 2, 16}, fill)) << (g_notes.empty() ? "" : g_notes[0]);
+  ASSERT_TRUE(wait_for([&] { return out->finished(); }, 5s));
+  out->stop();
+  EXPECT_TRUE(g_notes.empty());
+  std::string raw = audio_test::read_bytes(dir.file("sdl.raw"));
+  ASSERT_GE(raw.size(), 4800u * 4);
+  for (std::size_t i = 0; i < 4800 * 4; i += 997) ASSERT_EQ(uint8_t(raw[i]), uint8_t(i)) << i;
+}
+
+TEST_F(Outputs, NoSoundDeviceIsOneNoteAndSilence) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  std::string error;
+  auto engine = audio::ModuleEngine::load(audio_test::corpus_module("ode2ptk.mod"), &error);
+  ASSERT_NE(engine, nullptr) << error;
+  audio::ModulePlayer player;
+  player.start(std::move(engine), {22050, 1, 8}, true, audio::make_sdl_output());
+  ASSERT_EQ(g_notes.size(), 1u);
+  EXPECT_EQ(g_notes[0].rfind("No sound device", 0), 0u) << g_notes[0];
+  EXPECT_STREQ(player.output()->name(), "none");
+  // The song goes on, silently, at its own pace.
+  ASSERT_TRUE(wait_for([&] { return player.position().seconds > 0.05; }, 3s));
+}
+
+TEST_F(Outputs, PlayerVolumePauseAndOrderSteps) {
+  std::string error;
+  auto engine = audio::ModuleEngine::load(audio_test::corpus_module("ode2ptk.mod"), &error);
+  ASSERT_NE(engine, nullptr) << error;
+  audio::ModulePlayer player;
+  player.start(std::move(engine), {48000, 2, 16}, false, audio::make_silent_output());
+  player.set_volume(130);
+  EXPECT_EQ(player.volume(), 100);
+  player.set_volume(-5);
+  EXPECT_EQ(player.volume(), 0);
+  player.seek_order(3);
+  player.step_order(+1);
+  EXPECT_EQ(player.position().order, 4);
+  player.step_order(-2);
+  EXPECT_EQ(player.position().order, 2);
+  player.set_paused(true);
+  std::this_thread::sleep_for(60ms);
+  double at = player.position().seconds;
+  std::this_thread::sleep_for(60ms);
+  EXPECT_EQ(player.position().seconds, at);
+  player.set_paused(false);
+  ASSERT_TRUE(wait_for([&] { return player.position().seconds > at; }, 2s));
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// The player's loop: keys with a short timeout, a new picture of the screen
+// after each, only the changed cells written to the console.
+#include "player_app.h"
+
+#include <cstdlib>
+
+#include "console.h"
+#include "module_lookup.h"
+#include "module_player.h"
+#include "notes.h"
+#include "player_keys.h"
+#include "player_view.h"
+
+namespace dmp {
+namespace {
+
+// How long a key is waited for before the screen is drawn again.
+constexpr int kFrameMs = 40;
+
+audio::ModulePlayer* g_player = nullptr;
+std::string g_note;
+
+// The break key leaves through exit(): the music stops (and a WAV file is
+// closed) before the console is restored.
+void stop_at_exit() {
+  if (g_player) g_player->stop();
+}
+
+void keep_note(std::string_view line) {
+  if (g_note.empty()) g_note = std::string(line);
+}
+
+void present(const Frame& frame) {
+  for (int r = 0; r < screen::kRows; ++r)
+    for (int c = 0; c < screen::kCols; ++c) {
+      const screen::Cell want = frame[r][c];
+      const screen::Cell have = console::cell(r, c);
+      if (want.ch != have.ch || want.attr != have.attr) console::fill(r, c, r, c, want);
+    }
+  console::flush();
+}
+
+int read_dos_key(int timeout_ms) {
+  int key = console::read_key_timeout(timeout_ms);
+  if (key == 0) {
+    const int scan = console::read_key_timeout(timeout_ms);
+    return scan < 0 ? -1 : 0x100 | scan;
+  }
+  return key;
+}
+
+std::string file_name(const std::string& host_path) {
+  const std::size_t cut = host_path.find_last_of('/');
+  return cut == std::string::npos ? host_path : host_path.substr(cut + 1);
+}
+
+}  // namespace
+
+bool parse_arguments(const std::vector<std::string>& args, Options& out) {
+  std::vector<std::string> names;
+  for (const std::string& arg : args) {
+    if (arg.size() == 2 && (arg[0] == '-' || arg[0] == '/') && (arg[1] == 'l' || arg[1] == 'L')) out.once = true;
+    else names.push_back(arg);
+  }
+  if (names.size() != 1) return false;
+  out.module = names[0];
+  return true;
+}
+
+int run(const Options& options) {
+  console::open();
+  audio::ModuleLookup found = audio::find_module(options.module);
+  std::string error;
+  std::unique_ptr<audio::ModuleEngine> engine;
+  if (!found.host_path.empty()) engine = audio::ModuleEngine::load(found.host_path, &error);
+  if (!engine) {
+    console::write((found.host_path.empty() ? found.reason : options.module + ": " + error) + "\r\n");
+    return 1;
+  }
+
+  audio::set_note_sink(keep_note);
+  static audio::ModulePlayer player;
+  g_player = &player;
+  std::atexit(stop_at_exit);
+  player.start(std::move(engine), audio::SampleFormat{}, !options.once);
+
+  ViewState view;
+  view.file_name = file_name(found.host_path);
+  view.output = player.output()->name();
+  view.note = g_note;
+  console::set_cursor_visible(false);
+  static Frame frame;
+  for (bool running = true; running;) {
+    const int key = read_dos_key(kFrameMs);
+    switch (action_for_key(key)) {
+      case Action::End: running = false; break;
+      case Action::TogglePause: player.set_paused(!player.paused()); break;
+      case Action::PreviousOrder: player.step_order(-1); break;
+      case Action::NextOrder: player.step_order(+1); break;
+      case Action::VolumeUp: player.set_volume(player.volume() + kVolumeStep); break;
+      case Action::VolumeDown: player.set_volume(player.volume() - kVolumeStep); break;
+      case Action::None: break;
+    }
+    const bool ended = player.finished();
+    if (ended) running = false;
+    view.state = ended ? PlayState::Ended : player.paused() ? PlayState::Paused : PlayState::Playing;
+    view.volume = player.volume();
+    draw_player(player.info(), player.position(), view, frame);
+    present(frame);
+  }
+  player.stop();
+  console::goto_xy(0, screen::kRows - 1);
+  console::set_cursor_visible(true);
+  console::flush();
+  return 0;
+}
+
+}  // namespace dmp

@@ -1,0 +1,157 @@
+// dmp as the jukebox runs it: "dmp -l MODULE" in the modules' directory,
+// keys on standard input, PACK_AUDIO=wav or none.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+
+#include "harness.h"
+#include "peer_render.h"
+#include "wav_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using harness::Drive;
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+class Dmp : public testing::Test {
+ protected:
+  void SetUp() override { drive_.make_dir("PACK\\DRAVMODZ"); }
+  void add_module(const std::string& corpus_name, const std::string& as) {
+    fs::copy_file(audio_test::corpus_module(corpus_name), drive_.host("PACK\\DRAVMODZ\\" + as));
+  }
+  harness::Result run(const std::vector<std::string>& args, const std::string& audio,
+                      const std::string& keys = "") {
+    Drive::Options o;
+    o.start_dir = "\\PACK\\DRAVMODZ";
+    o.keys = keys;
+    o.env["PACK_AUDIO"] = audio;
+    o.timeout_seconds = 30;
+    return drive_.run(harness::bin_path("dmp"), o, args);
+  }
+  Drive drive_;
+};
+
+// Every corpus module through the whole program equals openmpt123's render.
+class DmpCorpus : public Dmp, public testing::WithParamInterface<std::string> {};
+
+TEST_P(DmpCorpus, PlaysToItsEndAndEqualsOpenmpt123) {
+  const std::string name = GetParam();
+  const std::string base = name.substr(0, name.find('.'));
+  add_module(name, name);
+  audio_test::TempDir out;
+  harness::Result r = run({"-l", base}, "wav:" + out.file("dmp.wav"));
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(trimmed(r.row_text(23)).substr(0, 9), "\u2551 Ended");
+
+  audio_test::WavFile ours, peer;
+  std::string error;
+  ASSERT_TRUE(audio_test::read_wav(out.file("dmp.wav"), ours, &error)) << error;
+  ASSERT_TRUE(audio_test::peer_render(audio_test::corpus_module(name), 48000, 2, peer, &error)) << error;
+  EXPECT_EQ(ours.rate, 48000);
+  EXPECT_EQ(ours.channels, 2);
+  ASSERT_EQ(ours.frames(), peer.frames());
+  EXPECT_TRUE(ours.data == peer.data);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, DmpCorpus, testing::ValuesIn(audio_test::corpus_modules()),
+                         [](const auto& param_info) {
+                           std::string s = param_info.param;
+                           for (char& c : s)
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return s;
+                         });
+
+TEST_F(Dmp, ScreenShowsTheModule) {
+  add_module("ode2ptk.mod", "ODE.MOD");
+  harness::Result r = run({"-l", "ode"}, "none", "\x1b");
+  EXPECT_EQ(r.status, 0);
+  struct Expect {
+    int row;
+    const char* start;
+  } rows[] = {
+      {1, "\u2551 Title    Ode to Protracker"},
+      {2, "\u2551 Format   ProTracker MOD (M.K.)"},
+      {3, "\u2551 Order    000/018   Pattern 000   Row "},
+      {4, "\u2551 Time     00:00 / 01:25  ["},
+      {6, "\u255101 "},
+      {9, "\u255104 "},
+      {23, "\u2551 Playing   Volume 100%   Out none"},
+  };
+  for (const Expect& e : rows) EXPECT_EQ(r.row_text(e.row).rfind(e.start, 0), 0u) << r.row_text(e.row);
+  EXPECT_EQ(r.row_text(10).substr(0, 6), "\u2551   ");  // no fifth channel
+}
+
+TEST_F(Dmp, KeysPauseSeekAndChangeTheVolume) {
+  add_module("ode2ptk.mod", "ode.mod");
+  struct Case {
+    const char* keys;
+    int row;
+    const char* expect;  // text at (row, 2)
+  } cases[] = {
+      {"--- \x1b", 23, "Paused    Volume 85%"},
+      {"-----+=\x1b", 23, "Playing   Volume 85%"},
+      {"++\x1b", 23, "Playing   Volume 100%"},
+      {"\x1b[C\x1b[C\x1b[C\x1b", 3, "Order    003/018"},
+      {"\x1b[C\x1b[C\x1b[D\x1b", 3, "Order    001/018"},
+      {"\x1b[D\x1b", 3, "Order    000/018"},
+  };
+  for (const Case& c : cases) {
+    harness::Result r = run({"-l", "ode"}, "none", c.keys);
+    EXPECT_EQ(r.status, 0) << c.keys;
+    EXPECT_EQ(r.text_at(c.row, 2, int(std::strlen(c.expect))), c.expect) << c.keys;
+  }
+}
+
+TEST_F(Dmp, BadInputIsOneLineAndACleanReturn) {
+  drive_.write_file("PACK\\DRAVMODZ\\empty.mod", "");
+  drive_.write_file("PACK\\DRAVMODZ\\text.txt", "no module\r\n");
+  drive_.make_dir("PACK\\DRAVMODZ\\dir.mod");
+  const std::string mod = audio_test::read_bytes(audio_test::corpus_module("roadblas.xm"));
+  drive_.write_file("PACK\\DRAVMODZ\\cut.xm", mod.substr(0, mod.size() / 3));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* line;  // row 0, "" to skip
+  } cases[] = {
+      {{"-l", "empty"}, 1, "empty: no module (empty.mod: empty file)"},
+      {{"-l", "text"}, 1, "text: no module (text.txt: not a module)"},
+      {{"-l", "dir"}, 1, "dir: no module (dir.mod: is a directory)"},
+      {{"-l", "gone"}, 1, "gone: no module of that name"},
+      {{"-l"}, 1, "Usage: dmp [-l] MODULE"},
+      {{"-l", "a", "b"}, 1, "Usage: dmp [-l] MODULE"},
+      {{"-l", "cut"}, 0, ""},  // a truncated module plays what it has
+  };
+  for (const Case& c : cases) {
+    audio_test::TempDir out;
+    auto begin = std::chrono::steady_clock::now();
+    harness::Result r = run(c.args, "wav:" + out.file("x.wav"));
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(20));
+    EXPECT_EQ(r.status, c.status) << c.line;
+    if (*c.line) {
+      EXPECT_EQ(trimmed(r.row_text(0)), c.line);
+      EXPECT_EQ(trimmed(r.row_text(1)), "");
+    }
+    EXPECT_EQ(r.errors, "");
+  }
+}
+
+TEST_F(Dmp, BreakKeyStopsTheMusicAndClosesTheFile) {
+  add_module("ode2ptk.mod", "ode.mod");
+  audio_test::TempDir out;
+  harness::Result r = run({"-l", "ode"}, "wav:" + out.file("x.wav"), "\x1c");
+  EXPECT_EQ(r.status, 255);
+  audio_test::WavFile wav;
+  std::string error;
+  EXPECT_TRUE(audio_test::read_wav(out.file("x.wav"), wav, &error)) << error;
+}
+
+}  // namespace

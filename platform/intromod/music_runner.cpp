@@ -1,0 +1,88 @@
+// The music runner's steps: find the program, find and start the module,
+// run the program, stop the music.
+#include "music_runner.h"
+
+#include "console.h"
+#include "dospath.h"
+#include "module_engine.h"
+#include "module_lookup.h"
+#include "module_player.h"
+#include "notes.h"
+#include "process.h"
+
+namespace intromod {
+namespace {
+
+void console_note(std::string_view line) {
+  console::write(line);
+  console::write("\r\n");
+}
+
+bool is_switch(const std::string& arg, char letter) {
+  return arg.size() == 2 && (arg[0] == '-' || arg[0] == '/') &&
+         (arg[1] == letter || arg[1] == letter - 'a' + 'A');
+}
+
+// The module's DOS name as the user gave its directory, with the file's
+// own name: "dravmodz\song" found as song.mod is "dravmodz\song.mod".
+std::string shown_name(const std::string& dos_path, const std::string& host_path) {
+  const std::size_t dir_end = dos_path.find_last_of("\\/:");
+  const std::size_t file_start = host_path.find_last_of('/');
+  const std::string file = file_start == std::string::npos ? host_path : host_path.substr(file_start + 1);
+  return (dir_end == std::string::npos ? std::string() : dos_path.substr(0, dir_end + 1)) + file;
+}
+
+}  // namespace
+
+bool parse_arguments(const std::vector<std::string>& args, Arguments& out) {
+  std::vector<std::string> names;
+  for (const std::string& arg : args) {
+    if (is_switch(arg, 'q')) out.quiet = true;
+    else names.push_back(arg);
+  }
+  if (names.size() != 2) return false;
+  out.program = names[0];
+  out.module = names[1];
+  return true;
+}
+
+int run(const Arguments& args) {
+  audio::set_note_sink(console_note);
+  const std::string program = dos::find_program(args.program);
+  if (program.empty()) {
+    console_note("Bad command or file name");
+    return 1;
+  }
+
+  audio::ModulePlayer player;
+  audio::ModuleLookup found = audio::find_module(args.module);
+  if (found.host_path.empty()) {
+    console_note(found.reason + "; no music");
+  } else {
+    std::string error;
+    auto engine = audio::ModuleEngine::load(found.host_path, &error);
+    if (!engine) {
+      console_note(shown_name(args.module, found.host_path) + ": " + error + "; no music");
+    } else {
+      if (!args.quiet) {
+        std::string line = "Playing " + shown_name(args.module, found.host_path);
+        if (!engine->info().title.empty()) line += " (" + engine->info().title + ")";
+        console_note(line);
+      }
+      player.start(std::move(engine), audio::SampleFormat{}, true);
+    }
+  }
+
+  // The child owns the keyboard and its break key while it runs.
+  console::set_break_watch(false);
+  const int status = process::run(program, {});
+  console::set_break_watch(true);
+  player.stop();
+  if (status < 0) {
+    console_note("Bad command or file name");
+    return 1;
+  }
+  return status;
+}
+
+}  // namespace intromod

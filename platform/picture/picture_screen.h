@@ -1,0 +1,27 @@
+// Pictures on the console: the frame's bytes go to the terminal through the
+// console (after what it has pending), and the console learns that its
+// cells were drawn over, so whatever is drawn next (a list, a restored
+// screen) puts the text right again.
+#pragma once
+#include "terminal_picture.h"
+
+namespace picture {
+
+class PictureScreen {
+ public:
+  explicit PictureScreen(GraphicsMode mode);
+  PictureScreen();  // the mode of this terminal (graphics_mode_from_environment)
+
+  TerminalPicture& renderer() { return renderer_; }
+  // Blanks the console in black and draws the frame, as large as it fits.
+  void show(const RgbaFrame& frame);
+  // Draws the next frame of the same size over the last one.
+  void update(const RgbaFrame& frame);
+
+ private:
+  void draw(const RgbaFrame& frame);
+  TerminalPicture renderer_;
+  CellRect where_{};
+};
+
+}  // namespace picture

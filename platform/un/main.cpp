@@ -1,0 +1,93 @@
+// un VOLUME [DIR]: unpacks one distribution volume into DIR (relative to
+// the DOS current directory) or into the current directory. VOLUME and DIR
+// are DOS paths. Every file is shown as it is written, on the shared
+// console, and a count closes the run. Exit status 0 when every entry was
+// unpacked, 1 when anything was refused, damaged or missing, 2 for a wrong
+// command line.
+#include <string>
+#include <string_view>
+
+#include "console.h"
+#include "dospath.h"
+#include "unpack.h"
+
+namespace {
+
+void say(std::string_view text) {
+  console::write(text);
+  console::write("\r\n");
+}
+
+std::string dos_name(std::string_view host_relative) {
+  std::string out(host_relative);
+  for (char& c : out)
+    if (c == '/') c = '\\';
+  return out;
+}
+
+class ConsoleReporter : public un::Reporter {
+ public:
+  void unpacked(std::string_view name) override { say("  " + dos_name(name)); }
+  void refused(std::string_view name, un::Verdict why) override {
+    say("  Refused " + std::string(name) + ": " + std::string(un::verdict_text(why)));
+  }
+  void failed(std::string_view name, std::string_view why) override {
+    say("  Not unpacked " + dos_name(name) + ": " + std::string(why));
+  }
+};
+
+std::string plural(int n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+std::string summary(const un::Outcome& out) {
+  std::string s = plural(out.files, "file", "files") + " unpacked";
+  if (out.refused > 0) s += ", " + plural(out.refused, "entry", "entries") + " refused";
+  if (out.failed > 0) s += ", " + std::to_string(out.failed) + " not unpacked";
+  return s + ".";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    say("Usage: un VOLUME [DIR]");
+    return 2;
+  }
+  const std::string volume_arg = argv[1];
+  const std::string dir_arg = argc == 3 ? argv[2] : ".";
+
+  dos::Error error = dos::Error::None;
+  const std::string volume = dos::host_path(volume_arg, &error);
+  if (volume.empty()) {
+    say("Invalid drive in " + volume_arg);
+    return 1;
+  }
+  const std::string dest = dos::host_path(dir_arg, &error);
+  if (dest.empty()) {
+    say("Invalid drive in " + dir_arg);
+    return 1;
+  }
+
+  say(argc == 3 ? "Unpacking " + volume_arg + " into " + dir_arg : "Unpacking " + volume_arg);
+  ConsoleReporter report;
+  un::Outcome out = un::unpack_volume(volume, dest, report);
+  switch (out.status) {
+    case un::Status::Done:
+      break;
+    case un::Status::VolumeMissing:
+      say("Volume not found: " + volume_arg);
+      return 1;
+    case un::Status::NotAVolume:
+      say("Not a volume: " + volume_arg + " (" + out.detail + ")");
+      return 1;
+    case un::Status::DestMissing:
+      say("Directory not found: " + dir_arg);
+      return 1;
+    case un::Status::Broken:
+      say("Volume damaged: " + volume_arg + " (" + out.detail + "); the rest of it is lost.");
+      break;
+  }
+  say(summary(out));
+  return out.clean() ? 0 : 1;
+}

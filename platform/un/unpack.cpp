@@ -1,0 +1,223 @@
+// The extraction loop: read an entry header, pass it through the gate,
+// map its name onto the destination without regard to case, write it with
+// libarchive's secure disk writer from inside the destination, and drop
+// whatever a damaged entry left half written.
+#include "unpack.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "dest_names.h"
+
+namespace un {
+
+namespace {
+
+constexpr int kDiskOptions =
+    ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_UNLINK |
+    ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
+    ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS;
+
+struct ReaderFree { void operator()(archive* a) const { archive_read_free(a); } };
+struct WriterFree { void operator()(archive* a) const { archive_write_free(a); } };
+using Reader = std::unique_ptr<archive, ReaderFree>;
+using Writer = std::unique_ptr<archive, WriterFree>;
+
+// Back to the caller's working directory on every way out.
+class WorkingDirectory {
+ public:
+  WorkingDirectory() : saved_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~WorkingDirectory() {
+    if (saved_ >= 0) {
+      if (fchdir(saved_) != 0) { /* nothing better to do on the way out */ }
+      close(saved_);
+    }
+  }
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+ private:
+  int saved_;
+};
+
+EntryKind kind_of(archive_entry* entry) {
+  if (archive_entry_hardlink(entry) != nullptr) return EntryKind::Hardlink;
+  switch (archive_entry_filetype(entry)) {
+    case AE_IFREG: return EntryKind::File;
+    case AE_IFDIR: return EntryKind::Directory;
+    case AE_IFLNK: return EntryKind::Symlink;
+    case AE_IFCHR:
+    case AE_IFBLK: return EntryKind::Device;
+    case AE_IFIFO: return EntryKind::Fifo;
+    case AE_IFSOCK: return EntryKind::Socket;
+    default: return EntryKind::Other;
+  }
+}
+
+std::string entry_name(archive_entry* entry) {
+  const char* name = archive_entry_pathname(entry);
+  if (name == nullptr) name = archive_entry_pathname_utf8(entry);
+  return name != nullptr ? name : "";
+}
+
+mode_t current_umask() {
+  mode_t m = umask(0);
+  umask(m);
+  return m;
+}
+
+std::string error_text(archive* a) {
+  const char* s = archive_error_string(a);
+  if (s != nullptr && *s != '\0') return s;
+  int e = archive_errno(a);
+  return e != 0 ? std::strerror(e) : "unknown error";
+}
+
+// Copies the data of the current entry; gives the reader's or writer's
+// complaint, empty on success. `fatal` is set when the reader cannot go on.
+std::string copy_data(archive* in, archive* out, bool& fatal) {
+  const void* block;
+  size_t size;
+  la_int64_t offset;
+  for (;;) {
+    int r = archive_read_data_block(in, &block, &size, &offset);
+    if (r == ARCHIVE_EOF) return {};
+    if (r != ARCHIVE_OK) {  // a bad CRC comes as a warning: the file is wrong all the same
+      fatal = r == ARCHIVE_FATAL;
+      return error_text(in);
+    }
+    if (archive_write_data_block(out, block, size, offset) < ARCHIVE_WARN) return error_text(out);
+  }
+}
+
+Reader open_volume(const std::string& volume, Outcome& out) {
+  Reader in(archive_read_new());
+  archive_read_support_format_zip(in.get());
+  if (archive_read_open_filename(in.get(), volume.c_str(), 1 << 16) != ARCHIVE_OK) {
+    out.status = Status::NotAVolume;
+    out.detail = error_text(in.get());
+    return Reader();
+  }
+  return in;
+}
+
+// A fresh reader positioned after the first `entries` entries; empty when
+// the volume cannot be read that far.
+Reader reopen_after(const std::string& volume, int entries) {
+  Outcome ignored;
+  Reader in = open_volume(volume, ignored);
+  for (int i = 0; in && i < entries; ++i) {
+    archive_entry* entry;
+    if (archive_read_next_header(in.get(), &entry) < ARCHIVE_WARN) return Reader();
+    if (i + 1 < entries && archive_read_data_skip(in.get()) < ARCHIVE_WARN) return Reader();
+  }
+  // The last one skipped is the damaged entry: its data is never read.
+  return in;
+}
+
+}  // namespace
+
+Outcome unpack_volume(const std::string& volume, const std::string& dest, Reporter& report) {
+  Outcome out;
+  struct stat st;
+  if (stat(volume.c_str(), &st) != 0) {
+    out.status = Status::VolumeMissing;
+    out.detail = std::strerror(errno);
+    return out;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    out.status = Status::NotAVolume;
+    out.detail = "not a file";
+    return out;
+  }
+  if (stat(dest.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    out.status = Status::DestMissing;
+    return out;
+  }
+
+  Reader in = open_volume(volume, out);
+  if (!in) return out;
+
+  WorkingDirectory back;
+  if (chdir(dest.c_str()) != 0) {
+    out.status = Status::DestMissing;
+    out.detail = std::strerror(errno);
+    return out;
+  }
+  Writer disk(archive_write_disk_new());
+  archive_write_disk_set_options(disk.get(), kDiskOptions);
+  const mode_t keep = 0777 & ~current_umask();
+  DestNames names;
+
+  int handled = 0;  // entries taken from the volume so far
+  for (;;) {
+    archive_entry* entry;
+    int r = archive_read_next_header(in.get(), &entry);
+    if (r == ARCHIVE_EOF) break;
+    if (r < ARCHIVE_WARN) {
+      // Nothing readable at all is no volume; a break later loses the rest.
+      out.status = handled == 0 ? Status::NotAVolume : Status::Broken;
+      out.detail = error_text(in.get());
+      break;
+    }
+    ++handled;
+    const std::string name = entry_name(entry);
+    const EntryKind kind = kind_of(entry);
+    Checked checked = check_entry(name, kind);
+    if (checked.verdict != Verdict::Accept) {
+      ++out.refused;
+      report.refused(name, checked.verdict);
+      continue;
+    }
+    const std::string path = names.map(checked.parts);
+    archive_entry_set_pathname(entry, path.c_str());
+    mode_t perm = archive_entry_perm(entry) & keep;
+    if (kind == EntryKind::Directory) perm |= 0700;  // the unpacker must get into it
+    archive_entry_set_perm(entry, perm);
+
+    if (archive_write_header(disk.get(), entry) < ARCHIVE_WARN) {
+      ++out.failed;
+      report.failed(name, error_text(disk.get()));
+      continue;
+    }
+    names.created(path);
+    bool fatal = false;
+    std::string problem;
+    if (kind == EntryKind::File) problem = copy_data(in.get(), disk.get(), fatal);
+    if (archive_write_finish_entry(disk.get()) < ARCHIVE_WARN && problem.empty())
+      problem = error_text(disk.get());
+    if (!problem.empty()) {
+      // A half-written or corrupt file must not pass for the real one.
+      if (kind == EntryKind::File) unlink(path.c_str());
+      ++out.failed;
+      report.failed(name, problem);
+      if (fatal) {
+        // The reader gives up after broken compressed data: read the volume
+        // again from the central directory, past the damaged entry.
+        in = reopen_after(volume, handled);
+        if (!in) {
+          out.status = Status::Broken;
+          out.detail = problem;
+          break;
+        }
+      }
+      continue;
+    }
+    if (kind == EntryKind::File) {
+      ++out.files;
+      report.unpacked(path);
+    }
+  }
+  if (archive_write_close(disk.get()) < ARCHIVE_WARN && out.detail.empty())
+    out.detail = error_text(disk.get());
+  return out;
+}
+
+}  // namespace un
