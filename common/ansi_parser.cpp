@@ -18,7 +18,13 @@ void Parser::feed(const uint8_t* bytes, std::size_t length, Executor& out) {
     uint8_t b = bytes[i];
     switch (state_) {
       case State::Ground:
-        if (b == 0x1B) {
+        if (b >= 0x20) {
+          // Printable text comes in runs: hand the whole run over.
+          std::size_t end = i + 1;
+          while (end < length && bytes[end] >= 0x20) ++end;
+          out.print_run(bytes + i, end - i);
+          i = end - 1;
+        } else if (b == 0x1B) {
           state_ = State::Escape;
         } else if (b == 7 || b == 8 || b == 9 || b == 10 || b == 13) {
           out.control(b);

@@ -15,6 +15,10 @@ class Executor {
  public:
   virtual ~Executor() = default;
   virtual void print(uint8_t ch) = 0;
+  // A run of printable bytes; the default prints them one by one.
+  virtual void print_run(const uint8_t* bytes, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) print(bytes[i]);
+  }
   virtual void control(uint8_t ch) = 0;  // BEL BS TAB LF CR
   // ESC [ private? params final. Missing parameters are -1.
   virtual void csi(char final, char private_marker, const int* params, int count) = 0;

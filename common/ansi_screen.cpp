@@ -19,6 +19,10 @@ int param(const int* params, int count, int i, int fallback) {
 
 void ScreenExecutor::print(uint8_t ch) { screen_.put(ch); }
 
+void ScreenExecutor::print_run(const uint8_t* bytes, std::size_t length) {
+  screen_.put_run(bytes, length);
+}
+
 void ScreenExecutor::control(uint8_t ch) {
   switch (ch) {
     case 7: screen_.bell(); break;

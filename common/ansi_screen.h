@@ -11,6 +11,7 @@ class ScreenExecutor final : public Executor {
  public:
   explicit ScreenExecutor(screen::Screen& s) : screen_(s) {}
   void print(uint8_t ch) override;
+  void print_run(const uint8_t* bytes, std::size_t length) override;
   void control(uint8_t ch) override;
   void csi(char final, char private_marker, const int* params, int count) override;
 

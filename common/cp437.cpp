@@ -39,38 +39,32 @@ constexpr char32_t kTable[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x0020,
 };
 
-int encode(char32_t cp, char* out) {
-  if (cp < 0x80) { out[0] = char(cp); return 1; }
-  if (cp < 0x800) {
-    out[0] = char(0xC0 | (cp >> 6));
-    out[1] = char(0x80 | (cp & 0x3F));
-    return 2;
+constexpr GlyphTable make_glyphs() {
+  GlyphTable g{};
+  for (int i = 0; i < 256; ++i) {
+    char32_t cp = kTable[i];
+    char* out = g.bytes[i];
+    if (cp < 0x80) {
+      out[0] = char(cp);
+      g.length[i] = 1;
+    } else if (cp < 0x800) {
+      out[0] = char(0xC0 | (cp >> 6));
+      out[1] = char(0x80 | (cp & 0x3F));
+      g.length[i] = 2;
+    } else {
+      out[0] = char(0xE0 | (cp >> 12));
+      out[1] = char(0x80 | ((cp >> 6) & 0x3F));
+      out[2] = char(0x80 | (cp & 0x3F));
+      g.length[i] = 3;
+    }
   }
-  out[0] = char(0xE0 | (cp >> 12));
-  out[1] = char(0x80 | ((cp >> 6) & 0x3F));
-  out[2] = char(0x80 | (cp & 0x3F));
-  return 3;
-}
-
-struct Glyphs {
-  char bytes[256][4];
-  unsigned char length[256];
-  Glyphs() {
-    for (int i = 0; i < 256; ++i) length[i] = static_cast<unsigned char>(encode(kTable[i], bytes[i]));
-  }
-};
-
-const Glyphs& glyphs() {
-  static const Glyphs g;
   return g;
 }
 
 }  // namespace
 
-std::string_view glyph(uint8_t code) {
-  const Glyphs& g = glyphs();
-  return {g.bytes[code], g.length[code]};
-}
+// Built at compile time: the writer looks a glyph up for every cell.
+constexpr GlyphTable kGlyphTable = make_glyphs();
 
 char32_t code_point(uint8_t code) { return kTable[code]; }
 

@@ -14,7 +14,7 @@ void Screen::clear() {
     for (auto& c : row) c = blank;
   m_.row = m_.col = 0;
   m_.pending_wrap = false;
-  if (sink_) { sink_->cleared(); sink_->cursor_moved(); }
+  if (sink_) sink_->cleared();
 }
 
 void Screen::put(uint8_t ch) {
@@ -30,13 +30,41 @@ void Screen::put(uint8_t ch) {
   changed(m_.row, m_.col);
   if (m_.col + 1 < kCols) ++m_.col;
   else if (m_.wrap) m_.pending_wrap = true;
-  if (sink_) sink_->cursor_moved();
+}
+
+void Screen::put_run(const uint8_t* chars, std::size_t count) {
+  while (count > 0) {
+    if (m_.pending_wrap) {
+      m_.pending_wrap = false;
+      m_.col = 0;
+      line_feed();
+    }
+    std::size_t room = static_cast<std::size_t>(kCols - m_.col);
+    std::size_t n = count < room ? count : room;
+    Cell* row = m_.cells[m_.row];
+    for (std::size_t i = 0; i < n; ++i) row[m_.col + i] = Cell{chars[i], m_.attr};
+    if (sink_) sink_->cells_changed(m_.row, m_.col, static_cast<int>(n));
+    chars += n;
+    count -= n;
+    if (n < room) {
+      m_.col += static_cast<int>(n);
+    } else {
+      m_.col = kCols - 1;
+      if (m_.wrap) {
+        m_.pending_wrap = true;
+      } else if (count > 0) {
+        // Wrap off: the rest lands on the last column, the final one stays.
+        row[kCols - 1] = Cell{chars[count - 1], m_.attr};
+        changed(m_.row, kCols - 1);
+        count = 0;
+      }
+    }
+  }
 }
 
 void Screen::carriage_return() {
   m_.pending_wrap = false;
   m_.col = 0;
-  if (sink_) sink_->cursor_moved();
 }
 
 void Screen::line_feed() {
@@ -46,7 +74,6 @@ void Screen::line_feed() {
   } else {
     scroll_up();
   }
-  if (sink_) sink_->cursor_moved();
 }
 
 void Screen::scroll_up() {
@@ -59,7 +86,6 @@ void Screen::scroll_up() {
 void Screen::backspace() {
   m_.pending_wrap = false;
   if (m_.col > 0) --m_.col;
-  if (sink_) sink_->cursor_moved();
 }
 
 void Screen::tab() {
@@ -75,7 +101,6 @@ void Screen::move_to(int row, int col) {
   m_.pending_wrap = false;
   m_.row = std::clamp(row, 0, kRows - 1);
   m_.col = std::clamp(col, 0, kCols - 1);
-  if (sink_) sink_->cursor_moved();
 }
 
 void Screen::clear_to_end_of_line() {

@@ -3,6 +3,7 @@
 // from 0. The model lives in the console segment, so it is plain data; the
 // operations report every change to a ScreenSink (the terminal writer).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace screen {
@@ -29,9 +30,12 @@ class Sink {
  public:
   virtual ~Sink() = default;
   virtual void cell_changed(int row, int col) = 0;
+  // `count` cells of one row from `col` on (a run of text).
+  virtual void cells_changed(int row, int col, int count) {
+    for (int i = 0; i < count; ++i) cell_changed(row, col + i);
+  }
   virtual void scrolled_up() = 0;    // whole screen moved up one row
   virtual void cleared() = 0;        // every cell blank in model.attr
-  virtual void cursor_moved() = 0;
   virtual void bell() = 0;
 };
 
@@ -46,6 +50,7 @@ class Screen {
 
   void clear();                      // blanks in the current background, cursor home
   void put(uint8_t ch);              // character at the cursor, advancing, wrapping, scrolling
+  void put_run(const uint8_t* chars, std::size_t count);  // the same for many
   void carriage_return();
   void line_feed();                  // next row, scrolling on row 25
   void backspace();

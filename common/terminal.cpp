@@ -25,6 +25,24 @@ constexpr uint8_t kVga[16][3] = {
 // PC colour number to ANSI colour index.
 constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// Decimal digits of 0..999 without printf (the writer formats a number for
+// nearly every cell it moves to).
+char* put_number(char* out, int n) {
+  if (n >= 100) *out++ = static_cast<char>('0' + n / 100);
+  if (n >= 10) *out++ = static_cast<char>('0' + n / 10 % 10);
+  *out++ = static_cast<char>('0' + n % 10);
+  return out;
+}
+
+char* put_rgb(char* out, const char* lead, const uint8_t* rgb) {
+  while (*lead) *out++ = *lead++;
+  for (int i = 0; i < 3; ++i) {
+    *out++ = ';';
+    out = put_number(out, rgb[i]);
+  }
+  return out;
+}
+
 void write_all(int fd, const char* p, std::size_t n) {
   while (n > 0) {
     ssize_t w = ::write(fd, p, n);
@@ -51,20 +69,30 @@ std::size_t attr_sequence(uint8_t attr, bool truecolour, bool ice, char* out) {
   int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
   bool blink = attr & 0x80;
   if (ice && blink) { bg |= 8; blink = false; }
-  int n;
+  char* p = out;
+  for (char c : {'\x1b', '[', '0', ';'}) *p++ = c;
   if (truecolour) {
-    n = std::sprintf(out, "\x1b[0;38;2;%d;%d;%d;48;2;%d;%d;%d%sm", kVga[fg][0], kVga[fg][1], kVga[fg][2],
-                     kVga[bg][0], kVga[bg][1], kVga[bg][2], blink ? ";5" : "");
+    p = put_rgb(p, "38;2", kVga[fg]);
+    p = put_rgb(p, ";48;2", kVga[bg]);
   } else {
-    int f = (fg & 8 ? 90 : 30) + kPcToAnsi[fg & 7];
-    int b = (bg & 8 ? 100 : 40) + kPcToAnsi[bg & 7];
-    n = std::sprintf(out, "\x1b[0;%d;%d%sm", f, b, blink ? ";5" : "");
+    p = put_number(p, (fg & 8 ? 90 : 30) + kPcToAnsi[fg & 7]);
+    *p++ = ';';
+    p = put_number(p, (bg & 8 ? 100 : 40) + kPcToAnsi[bg & 7]);
   }
-  return static_cast<std::size_t>(n);
+  if (blink) { *p++ = ';'; *p++ = '5'; }
+  *p++ = 'm';
+  return static_cast<std::size_t>(p - out);
 }
 
 void Writer::emit(std::string_view bytes) {
-  if (bytes.size() > sizeof buf_ - used_) flush();
+  if (bytes.size() <= sizeof buf_ - used_) {
+    // Most pieces are a glyph of 1 to 3 bytes: copied by hand.
+    char* out = buf_ + used_;
+    for (char c : bytes) *out++ = c;
+    used_ += bytes.size();
+    return;
+  }
+  flush();
   if (bytes.size() > sizeof buf_) { write_all(fd_, bytes.data(), bytes.size()); return; }
   std::memcpy(buf_ + used_, bytes.data(), bytes.size());
   used_ += bytes.size();
@@ -82,9 +110,15 @@ void Writer::forget_state() {
 
 void Writer::move(int row, int col) {
   if (seg_->term_row == row && seg_->term_col == col) return;
-  char b[24];
-  int n = std::snprintf(b, sizeof b, "\x1b[%d;%dH", row + 1, col + 1);
-  emit({b, static_cast<std::size_t>(n)});
+  char b[16];
+  char* p = b;
+  *p++ = '\x1b';
+  *p++ = '[';
+  p = put_number(p, row + 1);
+  *p++ = ';';
+  p = put_number(p, col + 1);
+  *p++ = 'H';
+  emit({b, static_cast<std::size_t>(p - b)});
   seg_->term_row = row;
   seg_->term_col = col;
 }
@@ -92,19 +126,60 @@ void Writer::move(int row, int col) {
 void Writer::set_attr(int attr) {
   if (seg_->term_attr == attr) return;
   char b[64];
-  std::size_t n = attr_sequence(static_cast<uint8_t>(attr), seg_->truecolour, seg_->ice_colours, b);
+  std::size_t n;
+  int old = seg_->term_attr;
+  bool ice = seg_->ice_colours;
+  // With the blink state unchanged, only the colour that changed is sent.
+  if (old >= 0 && ((old ^ attr) & 0x80) == 0 && !(ice && (attr & 0x80))) {
+    char* p = b;
+    *p++ = '\x1b';
+    *p++ = '[';
+    bool fg_changed = ((old ^ attr) & 0x0F) != 0, bg_changed = ((old ^ attr) & 0x70) != 0;
+    int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+    if (seg_->truecolour) {
+      if (fg_changed) p = put_rgb(p, "38;2", kVga[fg]);
+      if (fg_changed && bg_changed) *p++ = ';';
+      if (bg_changed) p = put_rgb(p, "48;2", kVga[bg]);
+    } else {
+      if (fg_changed) p = put_number(p, (fg & 8 ? 90 : 30) + kPcToAnsi[fg & 7]);
+      if (fg_changed && bg_changed) *p++ = ';';
+      if (bg_changed) p = put_number(p, 40 + kPcToAnsi[bg]);
+    }
+    *p++ = 'm';
+    n = static_cast<std::size_t>(p - b);
+  } else {
+    n = attr_sequence(static_cast<uint8_t>(attr), seg_->truecolour, ice, b);
+  }
   emit({b, n});
   seg_->term_attr = attr;
 }
 
 void Writer::cell_changed(int row, int col) {
   const screen::Cell& c = seg_->model.cells[row][col];
-  move(row, col);
-  set_attr(c.attr);
-  emit(cp437::glyph(c.ch));
+  if (seg_->term_row != row || seg_->term_col != col) move(row, col);
+  if (seg_->term_attr != c.attr) set_attr(c.attr);
+  // The glyph goes straight into the buffer: this is the hot path of "type".
+  if (used_ + 4 > sizeof buf_) flush();
+  std::string_view g = cp437::glyph(c.ch);
+  std::memcpy(buf_ + used_, g.data(), 4);  // the table keeps 4 bytes a glyph
+  used_ += g.size();
   // After the last column the terminal's own wrap state is its business:
   // the next write positions the cursor again.
   if (col + 1 < screen::kCols) seg_->term_col = col + 1;
+  else seg_->term_row = seg_->term_col = -1;
+}
+
+void Writer::cells_changed(int row, int col, int count) {
+  if (seg_->term_row != row || seg_->term_col != col) move(row, col);
+  const screen::Cell* cells = &seg_->model.cells[row][col];
+  for (int i = 0; i < count; ++i) {
+    if (seg_->term_attr != cells[i].attr) set_attr(cells[i].attr);
+    if (used_ + 4 > sizeof buf_) flush();
+    std::string_view g = cp437::glyph(cells[i].ch);
+    std::memcpy(buf_ + used_, g.data(), 4);
+    used_ += g.size();
+  }
+  if (col + count < screen::kCols) seg_->term_col = col + count;
   else seg_->term_row = seg_->term_col = -1;
 }
 
@@ -112,14 +187,10 @@ void Writer::scrolled_up() {
   // The scroll region is rows 1..25; a line feed on row 25 scrolls just it.
   // The new row takes the model's current attribute.
   set_attr(seg_->model.attr);
+  // The terminal fills the new row with that background, as the model does.
   emit("\x1b[25;1H\n");
   seg_->term_row = 24;
   seg_->term_col = 0;
-  bool blank_in_attr = true;
-  for (const auto& c : seg_->model.cells[screen::kRows - 1])
-    if (c.ch != ' ' || c.attr != seg_->model.attr) blank_in_attr = false;
-  if (!blank_in_attr)
-    for (int col = 0; col < screen::kCols; ++col) cell_changed(screen::kRows - 1, col);
 }
 
 void Writer::cleared() {
@@ -152,10 +223,14 @@ void Writer::raw(std::string_view bytes) {
 
 void setup(int in_fd, int out_fd) {
   if (g_set_up) return;
-  g_in_fd = in_fd;
   g_out_fd = out_fd;
   g_undo_length = 0;
-  if (isatty(in_fd) && tcgetattr(in_fd, &g_saved_termios) == 0) {
+  // The terminal is set up through the input side, or through the output
+  // side when only that is a terminal (output must not be post-processed
+  // either way: we write CR LF ourselves).
+  int tty_fd = isatty(in_fd) ? in_fd : isatty(out_fd) ? out_fd : -1;
+  g_in_fd = tty_fd;
+  if (tty_fd >= 0 && tcgetattr(tty_fd, &g_saved_termios) == 0) {
     struct termios raw = g_saved_termios;
     // Ctrl-C must arrive as key 3, Ctrl-S/Ctrl-Q as editing keys, Enter as
     // 13; output is not post-processed (we write CR LF ourselves).
@@ -165,7 +240,7 @@ void setup(int in_fd, int out_fd) {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(in_fd, TCSAFLUSH, &raw) == 0) g_have_termios = true;
+    if (tcsetattr(tty_fd, tty_fd == in_fd ? TCSAFLUSH : TCSADRAIN, &raw) == 0) g_have_termios = true;
   }
   if (isatty(out_fd)) {
     // alternate screen, scroll region of the 25 rows, auto-wrap on
@@ -182,7 +257,7 @@ void restore() {
   if (!g_set_up) return;
   g_set_up = false;
   if (g_undo_length) write_all(g_out_fd, g_undo, g_undo_length);
-  if (g_have_termios) tcsetattr(g_in_fd, TCSAFLUSH, &g_saved_termios);
+  if (g_have_termios) tcsetattr(g_in_fd, TCSADRAIN, &g_saved_termios);
   g_have_termios = false;
 }
 

@@ -19,7 +19,7 @@ class Writer final : public screen::Sink {
   void cell_changed(int row, int col) override;
   void scrolled_up() override;
   void cleared() override;
-  void cursor_moved() override {}
+  void cells_changed(int row, int col, int count) override;
   void bell() override { emit("\a"); }
 
   // Puts the terminal's cursor where the model's is (before a key wait).
@@ -35,7 +35,7 @@ class Writer final : public screen::Sink {
   void set_attr(int attr);
   segment::Segment* seg_;
   int fd_;
-  char buf_[16384];
+  char buf_[65536];
   std::size_t used_ = 0;
 };
 

@@ -25,7 +25,6 @@ int main(int argc, char** argv) {
     void cell_changed(int, int) override {}
     void scrolled_up() override { ++scrolls; }
     void cleared() override {}
-    void cursor_moved() override {}
     void bell() override {}
   } counter;
   screen::Model model;
