@@ -243,6 +243,16 @@ void setup(int in_fd, int out_fd) {
     if (tcsetattr(tty_fd, tty_fd == in_fd ? TCSAFLUSH : TCSADRAIN, &raw) == 0) g_have_termios = true;
   }
   if (isatty(out_fd)) {
+    int cols = 0, rows = 0;
+    size(out_fd, &cols, &rows);
+    if (cols > 0 && rows > 0 && (cols < 80 || rows < 25)) {
+      // Said on the normal screen, where it is still readable afterwards.
+      char note[160];
+      int n = std::snprintf(note, sizeof note,
+                            "Note: this terminal is %dx%d; the pack draws 80x25 and only its top-left part shows.\r\n",
+                            cols, rows);
+      write_all(out_fd, note, static_cast<std::size_t>(n));
+    }
     // alternate screen, scroll region of the 25 rows, auto-wrap on
     const char on[] = "\x1b[?1049h\x1b[1;25r\x1b[?7h\x1b[H\x1b[2J";
     const char off[] = "\x1b[0m\x1b[r\x1b[?25h\x1b[?1049l";
