@@ -141,11 +141,17 @@ Result Drive::run(const std::string& program, const Options& o, const std::vecto
     // hands the line to doscmd.
     std::ofstream s(comspec);
     s << "#!/bin/sh\n"
-      << "d=$(pwd)\n"
-      << "d=${d#\"$DOS_DRIVE_C\"}\n"
-      << "d=$(printf '%s' \"$d\" | tr '/a-z' '\\\\A-Z')\n"
+      << "# The DOS drive and directory: the longest drive root the directory is in.\n"
+      << "here=$(pwd); drive=C; rest=$here; best=0\n"
+      << "for l in A B C D E F G H I J K L M N O P Q R S T U V W X Y Z; do\n"
+      << "  eval root=\\${DOS_DRIVE_$l:-}\n"
+      << "  [ -n \"$root\" ] || continue\n"
+      << "  root=${root%/}\n"
+      << "  case $here/ in \"$root\"/*) if [ ${#root} -gt $best ]; then best=${#root}; drive=$l; rest=${here#\"$root\"}; fi;; esac\n"
+      << "done\n"
+      << "d=$(printf '%s' \"$rest\" | tr '/a-z' '\\\\A-Z')\n"
       << "[ -n \"$d\" ] || d='\\'\n"
-      << "printf 'C:%s|%s\\n' \"$d\" \"$2\" >> '" << log_path << "'\n"
+      << "printf '%s:%s|%s\\n' \"$drive\" \"$d\" \"$2\" >> '" << log_path << "'\n"
       << "exec '" << bin_path("doscmd") << "' \"$@\"\n";
   }
   chmod(comspec.c_str(), 0755);

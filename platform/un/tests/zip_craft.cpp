@@ -1,7 +1,5 @@
 #include "zip_craft.h"
 
-#include <zlib.h>
-
 #include <fstream>
 
 namespace craft {
@@ -17,9 +15,15 @@ void put32(std::string& s, uint32_t v) {
   put16(s, v >> 16);
 }
 
+// CRC-32 of ZIP (reflected, polynomial 0xEDB88320), bit by bit: the test
+// volumes are small.
 uint32_t crc_of(const std::string& data) {
-  return static_cast<uint32_t>(
-      crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char byte : data) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
 }
 
 constexpr uint32_t kDosTime = 0x6000;  // 12:00:00

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Times `un` against `bsdtar -xf` unpacking the same volumes, made by the
+# pack's own distribution builder: a pack-sized one (about 3 MB of art,
+# modules and programs) and a ten times larger one for steadier figures.
+# Prints the median of RUNS runs of each and their ratio (target: un within
+# 1.2x of bsdtar).
+#
+#   platform/un/bench/un_vs_bsdtar.sh BUILD_DIR [RUNS]
+set -euo pipefail
+build=${1:?usage: un_vs_bsdtar.sh BUILD_DIR [RUNS]}
+runs=${2:-15}
+bin=$(cd "$build" && pwd)/bin
+for tool in "$bin/un" "$bin/pack_distbuild" "$bin/dravstall"; do
+  [ -x "$tool" ] || { echo "missing $tool" >&2; exit 1; }
+done
+command -v bsdtar >/dev/null || { echo "bsdtar missing (Debian package libarchive-tools)" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/un-bench-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+# A pack tree whose dravmodz holds `count` files of mixed kinds.
+make_tree() {
+  local tree=$1 count=$2
+  mkdir -p "$tree"/{dravapp,dravgif,dravsi,dravmodz,dravtro}
+  python3 - "$tree/dravmodz" "$count" <<'PY'
+import os, random, sys
+out, count = sys.argv[1], int(sys.argv[2])
+rnd = random.Random(1994)
+for i in range(count):
+    kind = i % 3
+    if kind == 0:    # ANSI-like text: compresses well
+        body = "".join("\x1b[1;%dm%s" % (30 + rnd.randrange(8), chr(176 + rnd.randrange(4)) * rnd.randrange(1, 40))
+                       for _ in range(600)).encode("latin-1")
+    elif kind == 1:  # module-like: samples that compress a little
+        body = bytes((int(64 * (1 + (j % 37) / 37.0)) + rnd.randrange(8)) & 0xFF for j in range(30000))
+    else:            # program-like: hardly compresses
+        body = rnd.randbytes(12000)
+    path = os.path.join(out, "F%05d.%s" % (i, ["ANS", "MOD", "DVK"][kind]))
+    with open(path, "wb") as f:
+        f.write(body)
+    if kind == 2:
+        os.chmod(path, 0o755)
+PY
+}
+
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+now_ns() { date +%s%N; }
+
+time_runs() {  # command... ; prints the median in microseconds
+  local t=()
+  for _ in $(seq "$runs"); do
+    rm -rf "$work/out" && mkdir "$work/out"
+    local s e
+    s=$(now_ns)
+    "$@" >/dev/null 2>&1 </dev/null || true
+    e=$(now_ns)
+    t+=($(( (e - s) / 1000 )))
+  done
+  printf '%s\n' "${t[@]}" | median
+}
+
+for count in 200 2000; do
+  tree=$work/tree$count
+  make_tree "$tree" "$count"
+  "$bin/pack_distbuild" --pack "$tree" --out "$work/dist$count" --un "$bin/un" --installer "$bin/dravstall" >/dev/null
+  vol=$work/dist$count/dpack.4
+  size=$(stat -c %s "$vol")
+  # un speaks DOS paths: the work directory is drive C:.
+  un_us=$(cd "$work" && DOS_DRIVE_C=$work time_runs env -u PACK_CONSOLE "$bin/un" "C:\\dist$count\\dpack.4" out)
+  # Both must have unpacked the same files.
+  (cd "$work" && DOS_DRIVE_C=$work "$bin/un" "C:\\dist$count\\dpack.4" out >/dev/null </dev/null) || true
+  un_files=$(find "$work/out" -type f | wc -l)
+  bsd_us=$(time_runs bsdtar -xf "$vol" -C "$work/out")
+  bsd_files=$(find "$work/out" -type f | wc -l)
+  if [ "$un_files" -ne "$count" ] || [ "$bsd_files" -ne "$count" ]; then
+    echo "unpacked $un_files (un) and $bsd_files (bsdtar) files of $count: no figure" >&2
+    exit 1
+  fi
+  ratio=$(awk -v a="$un_us" -v b="$bsd_us" 'BEGIN {printf "%.2f", a / b}')
+  echo "volume of $count files, $size bytes: un ${un_us} us ($un_files files), bsdtar -xf ${bsd_us} us ($bsd_files files), ratio $ratio (median of $runs)"
+done
