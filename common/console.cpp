@@ -150,9 +150,28 @@ bool pump(int timeout_ms) {
       g.input_ended = true;
       return g.seg->key_count > 0;
     }
+    if (g.seg->key_count + 8 >= segment::kKeyQueue) return true;
     g.decoder.add(b, push_key);
     if (g.seg->key_count > 0 && !g.decoder.pending()) return true;
   }
+}
+
+// A sequence begun in the keys read so far is finished: by its next
+// bytes, or by the Esc timeout, so that no key stays held in this process
+// (a child would never see it, and order would suffer).
+void settle_decoder() {
+  while (g.decoder.pending() && !g.input_ended) {
+    struct pollfd p = {0, POLLIN, 0};
+    int r = poll(&p, 1, kEscapeTimeoutMs);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    uint8_t b;
+    ssize_t n = ::read(0, &b, 1);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) { g.input_ended = true; break; }
+    g.decoder.add(b, push_key);
+  }
+  g.decoder.timeout(push_key);
 }
 
 void check_input_while_writing() {
@@ -164,12 +183,14 @@ void check_input_while_writing() {
   handle_resize();
   if (g.input_ended) return;
   struct pollfd p = {0, POLLIN, 0};
-  while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+  // Keys beyond what the type-ahead queue holds stay with the terminal.
+  while (g.seg->key_count + 8 < segment::kKeyQueue && poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
     uint8_t b;
     ssize_t n = ::read(0, &b, 1);
     if (n <= 0) { g.input_ended = n == 0; break; }
     g.decoder.add(b, push_key);
   }
+  settle_decoder();
 }
 
 }  // namespace
@@ -253,6 +274,7 @@ void restore_region(int top, int left, int bottom, int right, const Cell* in) {
 
 void flush() {
   open();
+  settle_decoder();  // before a child starts, every key read is in the queue
   g.writer->sync_cursor();
   g.writer->flush();
 }
@@ -322,6 +344,7 @@ void break_exit() {
 void close() {
   if (!g.seg || g.closed) return;
   g.closed = true;
+  settle_decoder();  // a key read ahead goes to the parent
   g.writer->sync_cursor();
   g.writer->flush();
   if (g.owner) {

@@ -17,6 +17,7 @@ namespace segment {
 namespace {
 
 Segment* g_segment = nullptr;
+bool g_created = false;  // this process made the segment (whoever asked first)
 char g_own_path[256] = {};
 
 Segment* map_file(int fd) {
@@ -63,11 +64,11 @@ Segment* attach_at(const char* path) {
 }
 
 Segment* get(bool* created) {
-  if (g_segment) { if (created) *created = false; return g_segment; }
+  if (g_segment) { if (created) *created = g_created; return g_segment; }
   const char* env = std::getenv("PACK_CONSOLE");
   if (env && *env) {
     g_segment = attach_at(env);
-    if (g_segment) { if (created) *created = false; return g_segment; }
+    if (g_segment) { if (created) *created = g_created; return g_segment; }
   }
   const char* dir = std::getenv("XDG_RUNTIME_DIR");
   if (!dir || access(dir, W_OK) != 0) dir = "/tmp";
@@ -85,6 +86,7 @@ Segment* get(bool* created) {
     setenv("PACK_CONSOLE", g_own_path, 1);
     std::atexit(remove_own);
   }
+  g_created = true;
   if (created) *created = true;
   return g_segment;
 }

@@ -3,8 +3,43 @@
 #include "module_player.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace audio {
+namespace {
+
+// Players still playing when the program leaves through exit() (the break
+// key, an error path) are stopped from an exit handler, so that no output
+// thread renders while the program is torn down and a WAV file is closed.
+struct Playing {
+  std::mutex mutex;
+  std::vector<ModulePlayer*> players;
+};
+Playing& playing_now() {
+  static Playing* p = new Playing;  // never destroyed: exit handlers use it
+  return *p;
+}
+void stop_all_at_exit() {
+  std::vector<ModulePlayer*> players;
+  {
+    std::lock_guard lock(playing_now().mutex);
+    players = playing_now().players;
+  }
+  for (ModulePlayer* player : players) player->stop();
+}
+void add_playing(ModulePlayer* player) {
+  static bool registered = (std::atexit(stop_all_at_exit), true);
+  (void)registered;
+  std::lock_guard lock(playing_now().mutex);
+  playing_now().players.push_back(player);
+}
+void remove_playing(ModulePlayer* player) {
+  std::lock_guard lock(playing_now().mutex);
+  auto& v = playing_now().players;
+  v.erase(std::remove(v.begin(), v.end(), player), v.end());
+}
+
+}  // namespace
 
 ModulePlayer::ModulePlayer() = default;
 ModulePlayer::~ModulePlayer() { stop(); }
@@ -20,6 +55,7 @@ void ModulePlayer::start(std::unique_ptr<ModuleEngine> engine, const SampleForma
   output_ = output ? std::move(output) : open_output();
   engine->set_looping(looping && output_->paced());
   engine_ = std::move(engine);
+  add_playing(this);
   Output::Fill pull = [this](uint8_t* out, std::size_t frames) { return fill(out, frames); };
   if (!output_->start(format_, pull)) {
     // The note is given; the song goes on in silence at its own pace.
@@ -30,6 +66,7 @@ void ModulePlayer::start(std::unique_ptr<ModuleEngine> engine, const SampleForma
 }
 
 void ModulePlayer::stop() {
+  remove_playing(this);
   if (output_) output_->stop();
   output_.reset();
   std::lock_guard lock(mutex_);

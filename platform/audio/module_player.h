@@ -6,6 +6,9 @@
 // for: libopenmpt's samples depend a little on the block size, and with the
 // block openmpt123 uses, our output equals its render sample for sample.
 //
+// A player still playing when the program leaves through exit() is stopped
+// by an exit handler of the library (a WAV file is then closed properly).
+//
 // Looping on an output that is not paced (the WAV sink) plays one pass: a
 // loop rendered as fast as decoding runs would only fill the disk.
 #pragma once

@@ -53,6 +53,8 @@ class SdlOutput final : public Output {
     std::string error;
     {
       QuietStandardError quiet;
+      // The console handles the signals; SDL must not take them over.
+      SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
       if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
       } else {

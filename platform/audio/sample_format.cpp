@@ -1,6 +1,9 @@
 // Rendered 16-bit samples to the container and depth of the output format.
 #include "sample_format.h"
 
+#include <bit>
+#include <cstring>
+
 namespace audio {
 
 uint8_t silence_byte(const SampleFormat& format) { return format.container_bytes() == 1 ? 0x80 : 0; }
@@ -16,6 +19,10 @@ void convert_samples(const int16_t* in, std::size_t count, const SampleFormat& f
       int v = volume == 100 ? in[i] : in[i] * volume / 100;
       out[i] = static_cast<uint8_t>(((v >> 8) + 128) & keep);
     }
+    return;
+  }
+  if (format.bits == 16 && volume == 100 && std::endian::native == std::endian::little) {
+    std::memcpy(out, in, count * 2);  // already what the device takes
     return;
   }
   const int drop = 16 - format.bits;

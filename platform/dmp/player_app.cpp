@@ -2,8 +2,6 @@
 // after each, only the changed cells written to the console.
 #include "player_app.h"
 
-#include <cstdlib>
-
 #include "console.h"
 #include "module_lookup.h"
 #include "module_player.h"
@@ -17,14 +15,7 @@ namespace {
 // How long a key is waited for before the screen is drawn again.
 constexpr int kFrameMs = 40;
 
-audio::ModulePlayer* g_player = nullptr;
 std::string g_note;
-
-// The break key leaves through exit(): the music stops (and a WAV file is
-// closed) before the console is restored.
-void stop_at_exit() {
-  if (g_player) g_player->stop();
-}
 
 void keep_note(std::string_view line) {
   if (g_note.empty()) g_note = std::string(line);
@@ -79,9 +70,8 @@ int run(const Options& options) {
   }
 
   audio::set_note_sink(keep_note);
-  static audio::ModulePlayer player;
-  g_player = &player;
-  std::atexit(stop_at_exit);
+  // The break key leaves through exit(); the library stops the player then.
+  audio::ModulePlayer player;
   player.start(std::move(engine), audio::SampleFormat{}, !options.once);
 
   ViewState view;

@@ -195,7 +195,11 @@ void draw_player(const audio::ModuleInfo& info, const audio::ModulePosition& pos
 
   draw_channels(p, info, pos);
   draw_names(p, info);
-  if (!state.note.empty()) p.text(22, 2, " " + state.note + " ", kHigh);
+  if (!state.note.empty()) {
+    constexpr std::size_t kRoom = kCols - 6;  // inside the frame, a blank each side
+    std::string note = state.note.size() > kRoom ? state.note.substr(0, kRoom - 3) + "..." : state.note;
+    p.text(22, 2, " " + note + " ", kHigh);
+  }
 
   const char* words[] = {"Playing", "Paused ", "Ended  "};
   col = p.text(23, 2, words[static_cast<int>(state.state)],

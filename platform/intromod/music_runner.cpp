@@ -47,6 +47,9 @@ bool parse_arguments(const std::vector<std::string>& args, Arguments& out) {
 }
 
 int run(const Arguments& args) {
+  // The console first: a program started from a shell sets the terminal up
+  // here, before the DOS path functions attach to the segment.
+  console::open();
   audio::set_note_sink(console_note);
   const std::string program = dos::find_program(args.program);
   if (program.empty()) {

@@ -1,6 +1,10 @@
 // The outputs: PACK_AUDIO's choice, the silent sink's real-time pace, the
 // WAV sink's pause, SDL through its disk driver and with no device at all.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <chrono>
 #include <cstdlib>
@@ -173,6 +177,31 @@ TEST_F(Outputs, PlayerVolumePauseAndOrderSteps) {
   EXPECT_EQ(player.position().seconds, at);
   player.set_paused(false);
   ASSERT_TRUE(wait_for([&] { return player.position().seconds > at; }, 2s));
+}
+
+TEST_F(Outputs, ExitWhilePlayingClosesTheWavFile) {
+  audio_test::TempDir dir;
+  const std::string wav_path = dir.file("exit.wav");
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::string error;
+    auto engine = audio::ModuleEngine::load(audio_test::corpus_module("inside_out.s3m"), &error);
+    if (!engine) _exit(3);
+    auto* player = new audio::ModulePlayer;  // never destroyed: only the exit handler stops it
+    player->start(std::move(engine), {48000, 2, 16}, false, audio::make_wav_output(wav_path));
+    std::this_thread::sleep_for(50ms);
+    std::exit(0);  // the way the break key leaves
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  audio_test::WavFile wav;
+  std::string error;
+  ASSERT_TRUE(audio_test::read_wav(wav_path, wav, &error)) << error;
+  EXPECT_GT(wav.data.size(), 0u);
+  EXPECT_EQ(wav.data.size() + 44, std::filesystem::file_size(wav_path));
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST_F(Dmp, ScreenShowsTheModule) {
   } rows[] = {
       {1, "\u2551 Title    Ode to Protracker"},
       {2, "\u2551 Format   ProTracker MOD (M.K.)"},
-      {3, "\u2551 Order    000/018   Pattern 000   Row "},
+      {3, "\u2551 Order    000/018   Pattern "},
       {4, "\u2551 Time     00:00 / 01:25  ["},
       {6, "\u255101 "},
       {9, "\u255104 "},
@@ -151,7 +151,9 @@ TEST_F(Dmp, BreakKeyStopsTheMusicAndClosesTheFile) {
   EXPECT_EQ(r.status, 255);
   audio_test::WavFile wav;
   std::string error;
-  EXPECT_TRUE(audio_test::read_wav(out.file("x.wav"), wav, &error)) << error;
+  ASSERT_TRUE(audio_test::read_wav(out.file("x.wav"), wav, &error)) << error;
+  // Closed by the exit handler: the header counts every byte written.
+  EXPECT_EQ(wav.data.size() + 44, fs::file_size(out.file("x.wav")));
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST(DmpInTmux, TitleTimeAndLevelsMoveThenEscEnds) {
   audio_test::TempDir dir;
   std::filesystem::copy_file(audio_test::corpus_module("ode2ptk.mod"), dir.file("ode.mod"));
   TmuxPane pane("cd " + dir.path() + " && PACK_AUDIO=none " + harness::bin_path("dmp") +
-                " -l ode; echo dmp-status-$?; stty -a | tr ' ;' '\\n\\n' | grep -x -- '-*icanon'; sleep 20");
+                " -l ode; echo dmp-status-\\$?; stty -a | tr ' ;' '\\n\\n' | grep -x -- '-*icanon'; sleep 20");
 
   std::string first = pane.wait_for("Time     00:01", 5s);
   ASSERT_NE(first.find("Time     00:01"), std::string::npos) << first;

@@ -1,0 +1,180 @@
+// The jukebox's roads: every visit from the main menu's item 3 with a
+// sound card, the lines it sends in dravmodz, and the page it comes back
+// to; without a sound card the notice over the banner.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "pack_fixture.h"
+
+namespace frontend_test {
+namespace {
+
+// Into the jukebox: sound card and device 1, then item 3.
+const std::string kIntoJukebox = kCard + kDown + kDown + kEnter;
+const size_t kBeforeJukebox = StartWithCard("sb").size() + Menu().size();
+
+const Lines kEnter_ = {{kPackDir, "cls"}, {kPackDir, "cd dravmodz"}, {kModDir, "cls"}};
+const Lines kPage = {{kModDir, "cls"}, {kModDir, "type ..\\pack.dvk"}};
+const Lines kNothing = {{kModDir, "cls"}, {kModDir, "cls"}};
+const Lines kLeave = {{kModDir, "cd.."}};
+
+Lines Runner(const std::string& s) {
+  return {{kModDir, "cls"},
+          {kModDir, "ren " + s + ".dvk " + s + ".exe"},
+          {kModDir, "..\\intromod " + s + ".exe " + s + " -q"},
+          {kModDir, "ren " + s + ".exe *.dvk"},
+          {kModDir, "cls"}};
+}
+Lines Player(const std::string& s) { return {{kModDir, "cls"}, {kModDir, "dmp -l " + s}, {kModDir, "cls"}}; }
+
+// Keys on a page: the marker to item i (from item 1) and Enter.
+std::string Pick(int item) { return (item == 5 ? kUp : item == 4 ? kUp + kUp : Times(item - 1, kDown)) + kEnter; }
+const std::string kExitPage = Pick(5), kMore = Pick(4), kBack = Pick(4), kRandom = Pick(3);
+
+TEST(Jukebox, LeaveKeyOnAFirstVisitPlaysNothingAndGoesBack) {
+  for (const std::string& leave : {kEsc, kCtrlC}) {
+    Pack p;
+    auto r = p.Run(kIntoJukebox + leave + "x");  // x ends the main menu's wait
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(From(r, kBeforeJukebox), Join({kEnter_, kPage, kNothing, kLeave, Menu()}));
+  }
+}
+
+TEST(Jukebox, EachSongPlaysByItsPath) {
+  struct Case {
+    std::string keys;  // from page 1
+    Lines played;
+    Lines pages_before;  // pages shown before the choice
+  };
+  const Lines two_pages = Join({kPage, kPage}), three_pages = Join({kPage, kPage, kPage});
+  const Case cases[] = {
+      {Pick(1), Runner("lowtide"), kPage},
+      {Pick(2), Runner("neonrain"), kPage},
+      {Pick(3), Player("orbital"), kPage},
+      {kMore + Pick(1), Runner("ironbeat"), two_pages},
+      {kMore + Pick(2), Runner("nightcab"), two_pages},
+      {kMore + Pick(3), Runner("starhop"), two_pages},
+      {kMore + kMore + Pick(1), Runner("chipfire"), three_pages},
+      {kMore + kMore + Pick(2), Player("dustdevl"), three_pages},
+  };
+  for (const auto& c : cases) {
+    Pack p;
+    // The song, its page again, then "Exit!" there.
+    auto r = p.Run(kIntoJukebox + c.keys + kExitPage + "x");
+    EXPECT_EQ(From(r, kBeforeJukebox), Join({kEnter_, c.pages_before, c.played, kPage, kNothing, kLeave, Menu()}))
+        << c.played[1].line;
+  }
+}
+
+TEST(Jukebox, RunnerProgramIsStoredAsDvkAgainAfterItRan) {
+  Pack p;
+  auto r = p.Run(kIntoJukebox + Pick(1) + kExitPage + "x");
+  EXPECT_TRUE(p.drive.exists("DRAVPACK/dravmodz/lowtide.dvk"));
+  EXPECT_FALSE(p.drive.exists("DRAVPACK/dravmodz/lowtide.exe"));
+  EXPECT_EQ(p.drive.read_file("DRAVPACK/dravmodz/lowtide.dvk"), "runner program lowtide\n");
+}
+
+TEST(Jukebox, MissingRunnerProgramStillSendsItsLines) {
+  Pack p;
+  std::filesystem::remove(p.drive.host("DRAVPACK/dravmodz/neonrain.dvk"));
+  auto r = p.Run(kIntoJukebox + Pick(2) + kExitPage + "x");
+  EXPECT_EQ(From(r, kBeforeJukebox), Join({kEnter_, kPage, Runner("neonrain"), kPage, kNothing, kLeave, Menu()}));
+}
+
+TEST(Jukebox, LeaveKeyAfterASongPlaysItAgain) {
+  for (const std::string& leave : {kEsc, kCtrlC}) {
+    Pack p;
+    auto r = p.Run(kIntoJukebox + Pick(3) + leave + leave + kExitPage + "x");
+    EXPECT_EQ(From(r, kBeforeJukebox), Join({kEnter_, kPage, Player("orbital"), kPage, Player("orbital"), kPage,
+                                             Player("orbital"), kPage, kNothing, kLeave, Menu()}));
+  }
+}
+
+TEST(Jukebox, SongChosenOnPageTwoShowsPageTwoAgain) {
+  Pack p;
+  auto r = p.Run(kIntoJukebox + kMore + Pick(1));  // the keyboard ends on the page that comes back
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(From(r, kBeforeJukebox), Join({kEnter_, kPage, kPage, Runner("ironbeat"), kPage}));
+  EXPECT_EQ(r.text_at(7, 26, 19), "Iron Beat by Moloch");
+  EXPECT_EQ(r.text_at(7, 24, 2), "\xAF\xAF");
+  EXPECT_EQ(r.text_at(13, 26, 5), "More!");
+
+  // A second song there: page 2 once more.
+  auto again = p.Run(kIntoJukebox + kMore + Pick(1) + Pick(3) + kExitPage + "x");
+  EXPECT_EQ(From(again, kBeforeJukebox), Join({kEnter_, kPage, kPage, Runner("ironbeat"), kPage, Runner("starhop"),
+                                               kPage, kNothing, kLeave, Menu()}));
+}
+
+TEST(Jukebox, MoreThenLeaveKeyOnAFirstVisitEndsTheJukebox) {
+  Pack p;
+  auto r = p.Run(kIntoJukebox + kMore + kMore + kEsc + "x");
+  EXPECT_EQ(From(r, kBeforeJukebox), Join({kEnter_, kPage, kPage, kPage, kNothing, kLeave, Menu()}));
+}
+
+TEST(Jukebox, BackLeadsToPageOneAndPlaysNothing) {
+  Pack p;
+  // Back!, then Esc on page 1 shows page 1 again (the back marker is held),
+  // then Exit!.
+  auto r = p.Run(kIntoJukebox + kMore + kMore + kBack + kEsc + kExitPage + "x");
+  EXPECT_EQ(From(r, kBeforeJukebox), Join({kEnter_, kPage, kPage, kPage, kNothing, kPage, kNothing, kPage, kNothing,
+                                           kLeave, Menu()}));
+  // The page after Back! is page 1.
+  auto shown = p.Run(kIntoJukebox + kMore + kMore + kBack);
+  EXPECT_EQ(shown.text_at(7, 26, 18), "Lowtide by Krillex");
+}
+
+TEST(Jukebox, PlayAtRandomPlaysTheDrawnSongByItsPathAndShowsPageThree) {
+  struct Case {
+    Clock clock;
+    Lines played;
+  };
+  // The draw number comes from the clock: 3 lowtide, 7 nightcab (runners),
+  // 4 orbital, 2 dustdevl (player).
+  const Case cases[] = {
+      {kClockA, Runner("lowtide")},
+      {kClockB, Runner("nightcab")},
+      {{"10:00:00.06", 8, 3, 11, 3, 4}, Player("orbital")},
+      {{"10:00:00.19", 8, 1, 9, 1, 2}, Player("dustdevl")},
+  };
+  for (const auto& c : cases) {
+    Pack p;
+    auto r = p.Run(kIntoJukebox + kMore + kMore + kRandom, c.clock);
+    EXPECT_EQ(From(r, kBeforeJukebox), Join({kEnter_, kPage, kPage, kPage, c.played, kPage})) << c.clock.value;
+    EXPECT_EQ(r.text_at(11, 26, 14), "Play at random") << c.clock.value;  // page 3 again
+  }
+}
+
+TEST(Jukebox, ExitOnAnyPageEndsOnlyTheJukebox) {
+  for (int page = 1; page <= 3; ++page) {
+    Pack p;
+    // After "Exit!" and the wait, the main menu comes back: item 5 of the
+    // page was not taken for the main menu's "5. Exit".
+    auto r = p.Run(kIntoJukebox + Times(page - 1, kMore) + kExitPage + "x" + kUp + kLastEsc);
+    EXPECT_EQ(r.status, 0);
+    Lines pages;
+    for (int i = 0; i < page; ++i) pages = Join({pages, kPage});
+    EXPECT_EQ(From(r, kBeforeJukebox), Join({kEnter_, pages, kNothing, kLeave, Menu(), ShutDownWithCard("sb")}))
+        << page;
+  }
+}
+
+TEST(Jukebox, WithoutSoundCardShowsItsNoticeOverTheBannerInThePackDirectory) {
+  Pack p;
+  auto r = p.Run(kNoCard + kDown + kDown + kEnter);  // the keyboard ends during the main menu's wait
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(From(r, StartNoCard().size() + 1), Lines({{kPackDir, "cls"}, {kPackDir, "type pack.dvk"}}));
+  ExpectChunked(r, 23, 12, {"But you ", "do not ", "have a ", "sound ", "card!"}, kClockA, "notice");
+  EXPECT_EQ(r.text_at(0, 2, 9), "DRAV PACK");          // the banner under it
+  EXPECT_EQ(r.text_at(11, 21, 1), "\xB1");
+  EXPECT_EQ(r.text_at(11, 58, 1), "\xB1");  // after the notice and the "^C" of the end
+
+  // The menu after it: item 3 was handed back, not 5.
+  auto road = p.Run(kNoCard + kDown + kDown + kEnter + "x" + kUp + kLastEsc);
+  EXPECT_EQ(road.status, 0);
+  EXPECT_EQ(road.lines, Join({StartNoCard(), Menu(), {{kPackDir, "cls"}, {kPackDir, "type pack.dvk"}}, Menu(),
+                              ShutDownNoCard()}));
+}
+
+}  // namespace
+}  // namespace frontend_test

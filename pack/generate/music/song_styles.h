@@ -1,0 +1,21 @@
+// The styles of the demo pack's songs, by module base name.
+#pragma once
+#include <string_view>
+
+#include "composer.h"
+
+namespace music {
+
+struct SongRecipe {
+  std::string_view base_name;  // the module's base name in dravmodz or dravtro
+  SongStyle style;             // title and artist are filled in from the song table
+};
+
+// The recipe for a base name, or nullptr.
+const SongRecipe* recipe_for(std::string_view base_name);
+// The intro and outro music "dravtro.mus".
+const SongRecipe& intro_recipe();
+// File extension of a module of this style: "mod" or "s3m".
+std::string_view extension_for(const SongStyle& style);
+
+}  // namespace music

@@ -1,0 +1,88 @@
+// The runner songs' now-playing program: it finds its song by the name it
+// was started under, shows the title and ends at a key.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+
+#include "harness.h"
+#include "now_playing.h"
+
+namespace {
+
+struct NameCase {
+  const char* program;
+  const char* base;  // nullptr: no song
+};
+
+class SongByProgramName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(SongByProgramName, FindsTheSongOfTheTable) {
+  const pack_content::Song* s = nowplay::song_for_program(GetParam().program);
+  if (!GetParam().base) {
+    EXPECT_EQ(s, nullptr);
+    return;
+  }
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->base_name, GetParam().base);
+}
+
+std::string case_name(const ::testing::TestParamInfo<NameCase>& p) {
+  std::string n;
+  for (const char* c = p.param.program; *c; ++c) n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+  return n.empty() ? "empty" : n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SongByProgramName,
+                         ::testing::Values(NameCase{"LOWTIDE.EXE", "lowtide"},
+                                           NameCase{"/pack/dravmodz/neonrain.exe", "neonrain"},
+                                           NameCase{"C:\\DRAVPACK\\DRAVMODZ\\IRONBEAT.DVK", "ironbeat"},
+                                           NameCase{"nightcab", "nightcab"},
+                                           NameCase{"nightcabx.exe", nullptr},
+                                           NameCase{"booga.exe", nullptr},
+                                           NameCase{"", nullptr}),
+                         case_name);
+
+std::string screen_text(const harness::Result& r) {
+  std::string all;
+  for (int row = 0; row < 25; ++row) all += r.row_text(row) + "\n";
+  return all;
+}
+
+TEST(NowPlaying, ShowsTheTitleOfItsSongAndEndsAtAKey) {
+  harness::Drive drive;
+  drive.make_dir("DRAVPACK\\dravmodz");
+  std::string program = drive.host("DRAVPACK\\dravmodz") + "/starhop.exe";
+  std::filesystem::copy_file(NOWPLAY_PATH, program);
+  harness::Drive::Options o;
+  o.keys = "x";
+  o.start_dir = "\\DRAVPACK\\dravmodz";
+  harness::Result r = drive.run(program, o);
+  EXPECT_EQ(r.status, 0);
+  std::string text = screen_text(r);
+  EXPECT_NE(text.find("Star Hop by Krillex"), std::string::npos) << text;
+  EXPECT_NE(text.find("now playing"), std::string::npos) << text;
+  EXPECT_NE(text.find("press any key"), std::string::npos) << text;
+}
+
+TEST(NowPlaying, UnderAnotherNameShowsThePack) {
+  harness::Drive drive;
+  std::string program = drive.root() + "/whatever.exe";
+  std::filesystem::copy_file(NOWPLAY_PATH, program);
+  harness::Drive::Options o;
+  o.keys = "\r";
+  harness::Result r = drive.run(program, o);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(screen_text(r).find(std::string(pack_content::kPackName)), std::string::npos);
+}
+
+TEST(NowPlaying, TheBreakKeyEndsItWithStatus255) {
+  harness::Drive drive;
+  std::string program = drive.root() + "/lowtide.exe";
+  std::filesystem::copy_file(NOWPLAY_PATH, program);
+  harness::Drive::Options o;
+  o.keys = "\x1c";
+  EXPECT_EQ(drive.run(program, o).status, 255);
+}
+
+}  // namespace
