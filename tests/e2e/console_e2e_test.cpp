@@ -110,7 +110,7 @@ TEST(ConsoleInTerminal, TerminalComesBackOnEveryWayOut) {
     harness::Drive d;
     std::string tag = "tag" + std::to_string(getpid()) + end.name[3];
     std::string script = "stty -g > before; " + env_prefix(d) + "'" + harness::bin_path("kit_probe") + "' menu " + tag +
-                         "; echo \"status=$?\"; stty -g > after; echo done";
+                         "; echo \"status=$?\"; stty -g > after; echo done; exec sleep 60";
     harness::TmuxPane pane(script, d.root());
     // The menu's marker shows on the alternate screen.
     ASSERT_TRUE(pane.wait_for("\xc2\xbb\xc2\xbb")) << end.name;
@@ -136,7 +136,7 @@ TEST(ConsoleInTerminal, TerminalComesBackOnEveryWayOut) {
 TEST(ConsoleInTerminal, LastScreenStaysOnTheNormalScreen) {
   harness::Drive d;
   d.write_file("msg.txt", "To run type dravpack in C:\\DRAVPACK\r\n");
-  harness::TmuxPane pane(env_prefix(d) + "'" + harness::bin_path("kit_probe") + "' commands cls 'type msg.txt'; echo ended",
+  harness::TmuxPane pane(env_prefix(d) + "'" + harness::bin_path("kit_probe") + "' commands cls 'type msg.txt'; echo ended; exec sleep 60",
                          d.root());
   ASSERT_TRUE(pane.wait_for("ended"));
   EXPECT_NE(pane.capture().find("To run type dravpack in C:\\DRAVPACK"), std::string::npos) << pane.capture();

@@ -4,6 +4,8 @@
 // animations, Python's PIL for the GIFs.
 #include <gtest/gtest.h>
 
+#include "device_settings.h"
+
 #include <unistd.h>
 
 #include <cmath>
@@ -277,10 +279,17 @@ TEST(Gifs, PilReadsEveryGifWithItsSizeAndFrames) {
 
 // --- Device files -----------------------------------------------------------
 
-TEST(DeviceFiles, OnePerDeviceWithTheKeysThePlayerReads) {
+TEST(DeviceFiles, OnePerDeviceReadByThePlayerAsThatDevice) {
   for (const char* d : {"sb", "sb20", "sbpro", "adlib", "pcspkr", "daclpt", "sdaclpt", "sbdaclpt", "stin1"}) {
     std::string text = read_file(kTree + "/dravtro/" + std::string(d) + ".cfg");
-    EXPECT_EQ(text, "device=" + std::string(d) + "\nrate=44100\nvolume=100\n") << d;
+    audio::DeviceSettings settings;
+    std::string problem;
+    ASSERT_TRUE(audio::parse_device_settings(text, settings, &problem)) << d << ": " << problem;
+    const audio::DeviceProfile* profile = audio::find_device_profile(d);
+    ASSERT_NE(profile, nullptr) << d;
+    EXPECT_EQ(settings.device, profile->name) << d;
+    EXPECT_EQ(settings.format, profile->format) << d;
+    EXPECT_EQ(settings.volume, 100) << d;
   }
 }
 
