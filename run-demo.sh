@@ -1,16 +1,39 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and opens the pack's DOS prompt on a
-# demo drive C: (build/demo/c unless DOS_DRIVE_C is set).
+# The main job: installs what is missing, builds, puts the demo pack's
+# distribution on drive C: in C:\ZIP, runs the installer there when the pack
+# is not installed yet, then starts the front end in C:\DRAVPACK through the
+# pack's command interpreter.
+#
+# Drive C: is build/demo/c unless DOS_DRIVE_C is set. Set PACK_AUDIO=none to
+# play no sound.
 set -euo pipefail
 cd "$(dirname "$0")"
-./deps/install.sh
-jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$jobs" >/dev/null
-export DOS_DRIVE_C=${DOS_DRIVE_C:-$PWD/build/demo/c}
-mkdir -p "$DOS_DRIVE_C/DEMO"
-cp tests/corpus/ans/*.ans tests/corpus/ans/*.ANS "$DOS_DRIVE_C/DEMO/" 2>/dev/null || true
-export COMSPEC=$PWD/build/bin/doscmd
-cd "$DOS_DRIVE_C/DEMO"
-echo "The pack's DOS prompt on C: = $DOS_DRIVE_C. Try: dir, type x84_us-path.ans, exit."
-exec "$COMSPEC"
+here=$PWD
+# PACK_DEMO_PREBUILT=1 uses the tree as built (the end-to-end test does).
+if [ "${PACK_DEMO_PREBUILT:-}" != 1 ]; then
+  ./deps/install.sh
+  jobs=$(nproc 2>/dev/null || echo 2)
+  echo "Building (this takes a while the first time)..."
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build -j"$jobs" >/dev/null
+fi
+
+export DOS_DRIVE_C=${DOS_DRIVE_C:-$here/build/demo/c}
+export COMSPEC=$here/build/bin/doscmd
+mkdir -p "$DOS_DRIVE_C/ZIP"
+cp -p build/pack/dist/* "$DOS_DRIVE_C/ZIP/"
+
+# The pack is installed when its front end is there (any case of the name).
+installed=$(find "$DOS_DRIVE_C" -maxdepth 2 -ipath "$DOS_DRIVE_C/dravpack/dravpack.exe" 2>/dev/null | head -n 1)
+if [ -z "$installed" ]; then
+  cd "$DOS_DRIVE_C/ZIP"
+  "$COMSPEC" /C dravstall
+  cd "$here"
+fi
+pack_dir=$(find "$DOS_DRIVE_C" -maxdepth 1 -iname dravpack -type d | head -n 1)
+if [ -z "$pack_dir" ] || [ -z "$(find "$pack_dir" -maxdepth 1 -iname dravpack.exe)" ]; then
+  echo "The pack is not installed in C:\\DRAVPACK; run ./run-demo.sh again and answer the installer's questions." >&2
+  exit 1
+fi
+cd "$pack_dir"
+exec "$COMSPEC" /C dravpack
