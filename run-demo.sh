@@ -9,19 +9,21 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 here=$PWD
-# PACK_DEMO_PREBUILT=1 uses the tree as built (the end-to-end test does).
+# PACK_DEMO_PREBUILT=1 uses the tree as built in PACK_BUILD_DIR (default
+# build/); the end-to-end test does.
+build=${PACK_BUILD_DIR:-$here/build}
 if [ "${PACK_DEMO_PREBUILT:-}" != 1 ]; then
   ./deps/install.sh
   jobs=$(nproc 2>/dev/null || echo 2)
   echo "Building (this takes a while the first time)..."
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build -j"$jobs" >/dev/null
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" -j"$jobs" >/dev/null
 fi
 
-export DOS_DRIVE_C=${DOS_DRIVE_C:-$here/build/demo/c}
-export COMSPEC=$here/build/bin/doscmd
+export DOS_DRIVE_C=${DOS_DRIVE_C:-$build/demo/c}
+export COMSPEC=$build/bin/doscmd
 mkdir -p "$DOS_DRIVE_C/ZIP"
-cp -p build/pack/dist/* "$DOS_DRIVE_C/ZIP/"
+cp -p "$build"/pack/dist/* "$DOS_DRIVE_C/ZIP/"
 
 # The pack is installed when its front end is there (any case of the name).
 installed=$(find "$DOS_DRIVE_C" -maxdepth 2 -ipath "$DOS_DRIVE_C/dravpack/dravpack.exe" 2>/dev/null | head -n 1)
