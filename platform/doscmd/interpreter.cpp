@@ -1,5 +1,5 @@
-// Command interpreter: line parsing, the table of internal commands, and
-// the start of programs. Messages are DOS's own.
+// Command interpreter: the table of internal commands and the start of
+// programs, on lines read by command_line.h. Messages are DOS's own.
 #include "interpreter.h"
 
 #include <dirent.h>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "console.h"
 #include "dospath.h"
 #include "kit.h"
@@ -25,27 +26,6 @@ namespace {
 
 void say(std::string_view text) { console::write(text); }
 void say_line(std::string_view text) { console::write(text); console::write("\r\n"); }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
-  return s;
-}
-
-std::vector<std::string> words(std::string_view s) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (char c : s) {
-    if (c == ' ' || c == '\t' || c == ',' || c == ';' || c == '=') {
-      if (!cur.empty()) out.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) out.push_back(cur);
-  return out;
-}
 
 bool has_wildcards(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
@@ -423,45 +403,20 @@ Outcome cmd_dir(std::string_view args) {
   return Outcome::Continue;
 }
 
-Outcome cmd_if(std::string_view args);
+using Handler = Outcome (*)(std::string_view args);
 
-struct Command {
-  const char* name;
-  Outcome (*run)(std::string_view args);
+// The internal commands' handlers, in the order of Internal; "if" is
+// carried out by run_line itself.
+constexpr Handler kHandlers[] = {
+    cmd_cls, cmd_cd, cmd_md, cmd_rd, cmd_ren, cmd_type, cmd_del,
+    cmd_copy, cmd_pause, cmd_exit, cmd_echo, cmd_ver, cmd_dir, nullptr,
 };
+static_assert(sizeof kHandlers / sizeof kHandlers[0] == kInternalCount);
 
-// The interpreter's internal commands.
-constexpr Command kCommands[] = {
-    {"cls", cmd_cls},     {"cd", cmd_cd},       {"chdir", cmd_cd},   {"md", cmd_md},
-    {"mkdir", cmd_md},    {"rd", cmd_rd},       {"rmdir", cmd_rd},   {"ren", cmd_ren},
-    {"rename", cmd_ren},  {"type", cmd_type},   {"del", cmd_del},    {"erase", cmd_del},
-    {"copy", cmd_copy},   {"pause", cmd_pause}, {"exit", cmd_exit},  {"echo", cmd_echo},
-    {"ver", cmd_ver},     {"dir", cmd_dir},     {"if", cmd_if},
-};
-
-const Command* find_command(std::string_view word) {
-  for (const auto& c : kCommands)
-    if (word.size() == std::strlen(c.name) && strncasecmp(word.data(), c.name, word.size()) == 0) return &c;
-  return nullptr;
-}
-
-Outcome run_program(std::string_view line) {
-  auto w = words(line);
-  // Programs take the whole tail split at blanks; the first word names them.
-  std::string_view rest = trim(line);
-  size_t end = rest.find_first_of(" \t");
-  std::string name(rest.substr(0, end));
-  std::string tail = end == std::string_view::npos ? std::string() : std::string(trim(rest.substr(end)));
-  std::string program = dos::find_program(name);
+Outcome run_program(const ParsedLine& p) {
+  std::string program = dos::find_program(p.program);
   if (program.empty()) { say_line("Bad command or file name"); return Outcome::Continue; }
-  std::vector<std::string> args;
-  std::string cur;
-  for (char c : tail) {
-    if (c == ' ' || c == '\t') { if (!cur.empty()) args.push_back(cur); cur.clear(); }
-    else cur += c;
-  }
-  if (!cur.empty()) args.push_back(cur);
-  int status = process::run(program, args, dos::current_host_dir());
+  int status = process::run(program, program_arguments(p.tail), dos::current_host_dir());
   if (status < 0) say_line("Bad command or file name");
   // The program may have changed the current directory; follow it.
   std::string here = dos::current_host_dir();
@@ -470,67 +425,49 @@ Outcome run_program(std::string_view line) {
   return Outcome::Continue;
 }
 
-Outcome cmd_if(std::string_view args) {
-  args = trim(args);
-  bool negate = false;
-  auto next_word = [&args]() {
-    args = trim(args);
-    size_t end = args.find_first_of(" \t");
-    std::string_view wd = args.substr(0, end);
-    args = end == std::string_view::npos ? std::string_view{} : args.substr(end);
-    return wd;
-  };
-  std::string_view first = next_word();
-  if (strncasecmp(first.data(), "not", 3) == 0 && first.size() == 3) { negate = true; first = next_word(); }
-  bool condition;
-  if (first.size() == 5 && strncasecmp(first.data(), "exist", 5) == 0) {
-    std::string_view name = next_word();
-    if (name.empty()) { say_line("Syntax error"); return Outcome::Continue; }
-    Target t;
-    condition = split_target(name, t) && !t.name.empty() &&
-                (has_wildcards(t.name) ? !matching_files(t.host_dir, t.name).empty()
-                                       : !dos::find_entry(t.host_dir, t.name).empty());
-  } else if (first.size() == 10 && strncasecmp(first.data(), "errorlevel", 10) == 0) {
-    std::string_view n = next_word();
-    condition = std::atoi(std::string(n).c_str()) <= 0;
-  } else {
-    auto eq = first.find("==");
-    if (eq == std::string_view::npos) { say_line("Syntax error"); return Outcome::Continue; }
-    condition = first.substr(0, eq) == first.substr(eq + 2);
+// Whether the condition of an "if" holds (before "not").
+bool condition_holds(const IfCondition& c) {
+  switch (c.kind) {
+    case IfCondition::Kind::Exist: {
+      Target t;
+      return split_target(c.operand, t) && !t.name.empty() &&
+             (has_wildcards(t.name) ? !matching_files(t.host_dir, t.name).empty()
+                                    : !dos::find_entry(t.host_dir, t.name).empty());
+    }
+    case IfCondition::Kind::ErrorLevel:
+      // No exit status is kept: the level is 0, which every level up to 0 reaches.
+      return std::atoi(std::string(c.operand).c_str()) <= 0;
+    case IfCondition::Kind::Equal: return c.left == c.right;
+    case IfCondition::Kind::SyntaxError: break;
   }
-  if (negate) condition = !condition;
-  args = trim(args);
-  if (args.empty()) { say_line("Syntax error"); return Outcome::Continue; }
-  return condition ? run_line(args) : Outcome::Continue;
+  return false;
 }
 
 }  // namespace
 
 Outcome run_line(std::string_view line) {
-  line = trim(line);
-  if (!line.empty() && line[0] == '@') line = trim(line.substr(1));
-  if (line.empty()) return Outcome::Continue;
-  // "C:" makes a drive current.
-  if (line.size() == 2 && line[1] == ':' && std::isalpha(static_cast<unsigned char>(line[0]))) {
-    char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
-    std::string root = dos::drive_root(drive);
-    if (root.empty() || !is_dir(root)) { say_line("Invalid drive specification"); return Outcome::Continue; }
-    auto r = dos::resolve(std::string(1, drive) + ":");
-    dos::set_current({drive, r ? r->dir : "\\"});
-    return Outcome::Continue;
-  }
-  // An internal command's name ends at the first character that cannot be
-  // part of it: "cd..", "cd\" and "dir/w" are commands with arguments.
-  size_t n = 0;
-  while (n < line.size() && std::isalpha(static_cast<unsigned char>(line[n]))) ++n;
-  if (n > 0 && (n == line.size() || std::strchr(" \t.\\/;,=+", line[n]))) {
-    if (const Command* c = find_command(line.substr(0, n))) {
-      std::string_view args = line.substr(n);
-      if (!args.empty() && (args[0] == ' ' || args[0] == '\t')) args = trim(args);
-      return c->run(args);
+  // "if" runs its command as a line of its own: the loop takes it as the
+  // next line, so a chain of conditions costs no stack.
+  for (;;) {
+    ParsedLine p = parse_line(line);
+    switch (p.kind) {
+      case ParsedLine::Kind::Empty: return Outcome::Continue;
+      case ParsedLine::Kind::DriveChange: {
+        std::string root = dos::drive_root(p.drive);
+        if (root.empty() || !is_dir(root)) { say_line("Invalid drive specification"); return Outcome::Continue; }
+        auto r = dos::resolve(std::string(1, p.drive) + ":");
+        dos::set_current({p.drive, r ? r->dir : "\\"});
+        return Outcome::Continue;
+      }
+      case ParsedLine::Kind::Program: return run_program(p);
+      case ParsedLine::Kind::Internal: break;
     }
+    if (p.command != Internal::If) return kHandlers[static_cast<int>(p.command)](p.args);
+    IfCondition c = parse_if(p.args);
+    if (c.kind == IfCondition::Kind::SyntaxError) { say_line("Syntax error"); return Outcome::Continue; }
+    if (condition_holds(c) == c.negate) return Outcome::Continue;
+    line = c.command;
   }
-  return run_program(line);
 }
 
 void run_prompt() {

@@ -4,6 +4,7 @@
 // lies about its contents is reported instead of followed.
 #include "fli_decoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -19,6 +20,9 @@ constexpr uint16_t kFrameType = 0xF1FA;
 constexpr std::size_t kHeaderSize = 128;
 constexpr std::size_t kFrameHeaderSize = 16;
 constexpr std::size_t kChunkHeaderSize = 6;
+// No frame stays longer than a minute, whatever a header says.
+constexpr uint32_t kMaxDelayMs = 60000;
+constexpr long kMaxDelayUs = kMaxDelayMs * 1000L;
 
 // Decodes one chunk's payload into the canvas. Gives an empty text when
 // fine, otherwise what is wrong.
@@ -250,13 +254,13 @@ bool FliAnimation::open(std::vector<uint8_t> file, std::string& error) {
   }
   long speed;
   if (flc_) {
-    uint32_t ms;
+    uint32_t ms = 0;
     r.u32(ms);
-    speed = static_cast<long>(ms > 60000 ? 60000 : ms) * 1000;
+    speed = ms > kMaxDelayMs ? kMaxDelayUs : static_cast<long>(ms) * 1000;
   } else {
-    uint16_t jiffies;
+    uint16_t jiffies = 0;
     r.u16(jiffies);
-    speed = jiffies * 1000000L / 70;  // FLI speeds count 1/70 s
+    speed = std::min(jiffies * 1000000L / 70, kMaxDelayUs);  // FLI speeds count 1/70 s
   }
   header_delay_us_ = speed > 0 ? speed : 1000000L / 70;
   frame_delay_us_ = header_delay_us_;
@@ -321,7 +325,7 @@ FliAnimation::Step FliAnimation::next(std::string& error) {
     if (const char* fault = decoder.decode(chunk_type, payload))
       return damaged("chunk of type " + std::to_string(chunk_type) + ": " + fault);
   }
-  frame_delay_us_ = flc_ && delay_ms != 0 ? delay_ms * 1000L : header_delay_us_;
+  frame_delay_us_ = flc_ && delay_ms != 0 ? std::min(delay_ms * 1000L, kMaxDelayUs) : header_delay_us_;
   ++decoded_;
   return Step::Frame;
 }

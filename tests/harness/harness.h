@@ -71,7 +71,7 @@ class Drive {
 
 // Host path of a built program: build/bin/NAME.
 std::string bin_path(const std::string& name);
-// Host path of a file of the shared corpus (../shared/corpus/REL).
+// Host path of a file of the corpus of files made by others (tests/corpus/REL).
 std::string corpus_path(const std::string& rel);
 
 }  // namespace harness

@@ -66,7 +66,7 @@ void TmuxPane::send_keys(const std::string& keys, bool literal) {
 }
 
 std::string TmuxPane::capture() const { return tmux("capture-pane -p"); }
-std::string TmuxPane::capture_with_escapes() const { return tmux("capture-pane -p -e"); }
+std::string TmuxPane::capture_with_escapes() const { return tmux("capture-pane -p -e -N"); }
 
 bool TmuxPane::wait_for(const std::string& text, int timeout_ms) const {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);

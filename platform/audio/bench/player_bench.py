@@ -26,7 +26,7 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-CORPUS = os.path.normpath(os.path.join(HERE, "../../../../shared/corpus/mod"))
+CORPUS = os.path.normpath(os.path.join(HERE, "../../../tests/corpus/mod"))
 
 
 def run(cmd, env=None, cwd=None, stdin=subprocess.DEVNULL):

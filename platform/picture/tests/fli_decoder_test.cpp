@@ -79,16 +79,16 @@ TEST(FliCorpus, EveryFrameOfTheCorpusAnimationEqualsFfmpeg) {
 // --- Files made here -----------------------------------------------------
 
 using flic_test::Coding;
-using flic_test::FrameSpec;
+using flic_test::FrameToWrite;
 using flic_test::Palette;
 
 // Frames with runs, noise and a moving block, so every coder has both
 // repeated and literal data, and a palette that changes now and then.
-std::vector<FrameSpec> make_frames(int w, int h, const std::vector<Coding>& codings, bool six_bit) {
-  std::vector<FrameSpec> frames;
+std::vector<FrameToWrite> make_frames(int w, int h, const std::vector<Coding>& codings, bool six_bit) {
+  std::vector<FrameToWrite> frames;
   uint32_t noise = 12345;
   for (std::size_t i = 0; i < codings.size(); ++i) {
-    FrameSpec f;
+    FrameToWrite f;
     f.coding = codings[i];
     f.palette = six_bit ? flic_test::six_bit_palette(i / 3) : flic_test::eight_bit_palette(i / 2);
     f.pixels.assign(static_cast<std::size_t>(w) * h, 0);
@@ -140,7 +140,7 @@ const MadeCase kMadeCases[] = {
      {Coding::ByteRun, Coding::DeltaFlc, Coding::DeltaFlc, Coding::DeltaFlc}, true, false, true},
 };
 
-std::vector<uint8_t> expected_rgb(const FrameSpec& f) {
+std::vector<uint8_t> expected_rgb(const FrameToWrite& f) {
   std::vector<uint8_t> rgb;
   for (uint8_t i : f.pixels) {
     rgb.push_back(f.palette[i].r);
@@ -270,6 +270,11 @@ TEST(FliTiming, DelaysComeFromTheHeaderOrTheFrame) {
   a.next(error);
   ASSERT_EQ(a.next(error), Step::Frame);
   EXPECT_EQ(a.delay_us(), 250000);
+  // No header holds a frame for more than a minute.
+  fli.speed = 65535;
+  ASSERT_TRUE(a.open(write_flic(16, 8, frames, fli), error)) << error;
+  a.next(error);
+  EXPECT_EQ(a.delay_us(), 60000000);
 }
 
 // --- Damaged files ---------------------------------------------------------

@@ -247,7 +247,7 @@ std::vector<uint8_t> delta_flc(const std::vector<uint8_t>& prev, const std::vect
 
 }  // namespace
 
-std::vector<uint8_t> write_flic(int width, int height, const std::vector<FrameSpec>& frames,
+std::vector<uint8_t> write_flic(int width, int height, const std::vector<FrameToWrite>& frames,
                                 const Options& options) {
   std::vector<uint8_t> out = header(options.flc, static_cast<int>(frames.size()), width, height, options.speed);
   if (options.prefix_chunk) {
@@ -260,7 +260,7 @@ std::vector<uint8_t> write_flic(int width, int height, const std::vector<FrameSp
   }
   std::vector<uint8_t> prev(static_cast<std::size_t>(width) * height, 0);
   const Palette* prev_palette = nullptr;
-  auto emit = [&](const FrameSpec& f) {
+  auto emit = [&](const FrameToWrite& f) {
     assert(f.pixels.size() == prev.size());
     std::vector<std::vector<uint8_t>> chunks;
     auto pal = palette_chunk(prev_palette, f.palette, !options.flc);
@@ -277,9 +277,9 @@ std::vector<uint8_t> write_flic(int width, int height, const std::vector<FrameSp
     prev = f.pixels;
     prev_palette = &f.palette;
   };
-  for (const FrameSpec& f : frames) emit(f);
+  for (const FrameToWrite& f : frames) emit(f);
   if (options.ring_frame && !frames.empty()) {
-    FrameSpec ring = frames.front();
+    FrameToWrite ring = frames.front();
     ring.coding = options.flc ? Coding::DeltaFlc : Coding::DeltaFli;
     emit(ring);
   }

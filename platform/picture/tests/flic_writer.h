@@ -15,7 +15,7 @@ using Palette = std::array<picture::Rgb, 256>;
 
 enum class Coding { Copy, ByteRun, DeltaFlc, DeltaFli, Black };
 
-struct FrameSpec {
+struct FrameToWrite {
   std::vector<uint8_t> pixels;  // width * height
   Palette palette{};
   Coding coding = Coding::ByteRun;
@@ -28,7 +28,7 @@ struct Options {
   bool prefix_chunk = false;  // an FLC prefix chunk before the first frame
 };
 
-std::vector<uint8_t> write_flic(int width, int height, const std::vector<FrameSpec>& frames,
+std::vector<uint8_t> write_flic(int width, int height, const std::vector<FrameToWrite>& frames,
                                 const Options& options);
 
 // Chunk bytes, for tests that build frames by hand.

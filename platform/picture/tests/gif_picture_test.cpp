@@ -89,7 +89,7 @@ TEST(GifCorpus, ListFiguresComeFromTheFile) {
 
 // --- GIFs made here ------------------------------------------------------
 
-using gif_test::FrameSpec;
+using gif_test::FrameToWrite;
 
 std::vector<uint8_t> pattern(int w, int h, int colours, int seed) {
   std::vector<uint8_t> p(static_cast<std::size_t>(w) * h);
@@ -98,8 +98,8 @@ std::vector<uint8_t> pattern(int w, int h, int colours, int seed) {
   return p;
 }
 
-FrameSpec frame_at(int left, int top, int w, int h, int colours, int seed) {
-  FrameSpec f;
+FrameToWrite frame_at(int left, int top, int w, int h, int colours, int seed) {
+  FrameToWrite f;
   f.left = left;
   f.top = top;
   f.width = w;
@@ -225,7 +225,7 @@ TEST(GifMade, AnAnimationRewindsToItsFirstFrame) {
 }
 
 TEST(GifMade, DelaysOfNoneOrOneHundredthShowForATenthOfASecond) {
-  std::vector<FrameSpec> frames;
+  std::vector<FrameToWrite> frames;
   for (int d : {0, 1, 2, 50}) {
     frames.push_back(frame_at(0, 0, 4, 4, 2, d));
     frames.back().delay_cs = d;

@@ -37,7 +37,7 @@ std::vector<picture::Rgb> test_palette(int size, unsigned seed) {
 }
 
 std::vector<uint8_t> write_gif(int width, int height, const std::vector<picture::Rgb>& global,
-                               int background, const std::vector<FrameSpec>& frames) {
+                               int background, const std::vector<FrameToWrite>& frames) {
   std::vector<uint8_t> out;
   int error = 0;
   GifFileType* gif = EGifOpen(&out, write_memory, &error);
@@ -45,7 +45,7 @@ std::vector<uint8_t> write_gif(int width, int height, const std::vector<picture:
   EGifSetGifVersion(gif, true);
   ColorMapObject* gmap = make_map(global);
   check(EGifPutScreenDesc(gif, width, height, 8, background, gmap), gif, "screen");
-  for (const FrameSpec& f : frames) {
+  for (const FrameToWrite& f : frames) {
     if (f.control_block) {
       GraphicsControlBlock gcb{};
       gcb.DisposalMode = f.disposal;
@@ -71,6 +71,12 @@ std::vector<uint8_t> write_gif(int width, int height, const std::vector<picture:
       std::vector<GifPixelType> line(f.indexes.begin() + static_cast<long>(y) * f.width,
                                      f.indexes.begin() + static_cast<long>(y + 1) * f.width);
       check(EGifPutLine(gif, line.data(), f.width), gif, "line");
+    }
+    // giflib's encoder keeps its copy of a local table and loses it
+    // (unfreed) when the next picture has none.
+    if (gif->Image.ColorMap) {
+      GifFreeMapObject(gif->Image.ColorMap);
+      gif->Image.ColorMap = nullptr;
     }
   }
   GifFreeMapObject(gmap);

@@ -8,7 +8,7 @@
 
 namespace gif_test {
 
-struct FrameSpec {
+struct FrameToWrite {
   int left = 0, top = 0, width = 0, height = 0;
   std::vector<uint8_t> indexes;         // width * height
   std::vector<picture::Rgb> palette;    // local colour table (power of 2), or none
@@ -21,7 +21,7 @@ struct FrameSpec {
 
 // Empty `global` writes no global colour table.
 std::vector<uint8_t> write_gif(int width, int height, const std::vector<picture::Rgb>& global,
-                               int background, const std::vector<FrameSpec>& frames);
+                               int background, const std::vector<FrameToWrite>& frames);
 
 std::vector<picture::Rgb> test_palette(int size, unsigned seed);
 

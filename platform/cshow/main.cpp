@@ -1,0 +1,104 @@
+// cshow: the GIF viewer of the current directory. A list of the pictures
+// (name, size, colours, frames); the arrow keys move the bar, Enter shows
+// the picture until a key, S shows all of them one after another, Esc
+// leaves.
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "dospath.h"
+#include "list_screen.h"
+#include "picture_list.h"
+#include "player.h"
+
+namespace {
+
+constexpr int kSlideMs = 5000;
+constexpr int kKeyEnter = 13, kKeyEsc = 27, kKeyCtrlC = 3;
+constexpr int kUp = 0x100 | 72, kDown = 0x100 | 80, kPgUp = 0x100 | 73, kPgDn = 0x100 | 81,
+              kHome = 0x100 | 71, kEnd = 0x100 | 79;
+
+std::string dos_directory() {
+  const dos::Location here = dos::current();
+  return std::string(1, here.drive) + ":" + here.dir;
+}
+
+void no_pictures(const std::string& where) {
+  console::set_attr(0x07);
+  console::clear();
+  console::goto_xy(2, 11);
+  console::set_attr(0x0F);
+  console::write_glyphs("No GIF pictures in " + where + ".");
+  console::goto_xy(2, 13);
+  console::set_attr(0x07);
+  console::write_glyphs("Press any key to return.");
+  console::flush();
+  cshow::read_list_key();
+}
+
+std::string failure_text(const cshow::ListedPicture& p, const std::string& message) {
+  return p.name + ": " + message;
+}
+
+// Every showable picture in turn; a key goes on to the next, Esc stops.
+std::string slideshow(const std::vector<cshow::ListedPicture>& pictures, picture::PictureScreen& screen) {
+  int shown = 0;
+  for (const cshow::ListedPicture& p : pictures) {
+    if (!p.showable()) continue;
+    cshow::ShowResult r = cshow::show_picture(p.path, screen, kSlideMs);
+    if (r.end == cshow::ShowEnd::Failed) continue;
+    ++shown;
+    if (r.end == cshow::ShowEnd::Escape) return "Slideshow stopped.";
+  }
+  return shown == 0 ? "No picture here can be shown." : "Slideshow done.";
+}
+
+}  // namespace
+
+int main() {
+  console::open();
+  const std::string where = dos_directory();
+  std::vector<cshow::ListedPicture> pictures = cshow::list_pictures(".");
+  if (pictures.empty()) {
+    no_pictures(where);
+    console::set_attr(0x07);
+    console::clear();
+    console::set_cursor_visible(true);
+    return 0;
+  }
+  picture::PictureScreen screen;
+  cshow::ListState state;
+  const int count = static_cast<int>(pictures.size());
+  std::string status;
+  for (;;) {
+    cshow::draw_list_screen(pictures, state, where, status);
+    status.clear();
+    const int key = cshow::read_list_key();
+    if (key == kKeyEsc || key == kKeyCtrlC) break;
+    switch (key) {
+      case kUp: state.move_to(state.selected - 1, count); break;
+      case kDown: state.move_to(state.selected + 1, count); break;
+      case kPgUp: state.move_to(state.selected - cshow::kListRows, count); break;
+      case kPgDn: state.move_to(state.selected + cshow::kListRows, count); break;
+      case kHome: state.move_to(0, count); break;
+      case kEnd: state.move_to(count - 1, count); break;
+      case 's':
+      case 'S': status = slideshow(pictures, screen); break;
+      case kKeyEnter: {
+        const cshow::ListedPicture& p = pictures[state.selected];
+        if (!p.showable()) {
+          status = failure_text(p, p.problem);
+          break;
+        }
+        cshow::ShowResult r = cshow::show_picture(p.path, screen, 0);
+        if (r.end == cshow::ShowEnd::Failed) status = failure_text(p, r.message);
+        break;
+      }
+      default: break;
+    }
+  }
+  console::set_attr(0x07);
+  console::clear();
+  console::set_cursor_visible(true);
+  return 0;
+}

@@ -1,0 +1,79 @@
+// vpreg: the intro player. "vpreg MUSIC /fli=ANIMATION" plays the music
+// with the sound device of vpreg.cfg in the current directory while the
+// FLI/FLC animation runs on the console, and returns at the animation's
+// end or at a key.
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "dospath.h"
+#include "intro_show.h"
+#include "vpreg_args.h"
+#ifdef VPREG_HAVE_AUDIO
+#include "intro_music.h"
+#include "notes.h"
+#endif
+
+namespace {
+
+// Notes of the sound layer wait until the show is over: written during it,
+// the next frame would cover them.
+std::vector<std::string> g_notes;
+void keep_note(std::string_view line) { g_notes.emplace_back(line); }
+
+void write_line(const std::string& text, uint8_t attr) {
+  console::set_attr(attr);
+  console::write(text);
+  console::write("\r\n");
+}
+
+// A message stays readable for a moment (or until a key) before the
+// caller draws again; a scripted keyboard has nobody to read it.
+void show_messages(const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  for (const std::string& l : lines) write_line("vpreg: " + l, 0x07);
+  console::flush();
+  if (!isatty(STDIN_FILENO)) return;
+  int key = console::read_key_timeout(2000);
+  if (key == 0) console::read_key_timeout(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  console::open();
+  const vpreg::Arguments args = vpreg::parse_arguments(std::vector<std::string>(argv + 1, argv + argc));
+  if (!args.error.empty()) {
+    show_messages({args.error, "usage: vpreg MUSIC /fli=ANIMATION"});
+    return 1;
+  }
+  dos::Error path_error = dos::Error::None;
+  const std::string animation = dos::host_path(args.animation, &path_error);
+  std::error_code ec;
+  if (animation.empty() || path_error != dos::Error::None || !std::filesystem::is_regular_file(animation, ec)) {
+    show_messages({args.animation + ": no such file"});
+    return 1;
+  }
+
+#ifdef VPREG_HAVE_AUDIO
+  audio::set_note_sink(keep_note);
+  audio::IntroMusic music;
+  if (!args.music.empty()) music.start(args.music, "vpreg.cfg", true);
+#endif
+  picture::PictureScreen screen;
+  const vpreg::ShowResult shown = vpreg::play_animation(animation, screen);
+#ifdef VPREG_HAVE_AUDIO
+  music.stop();
+  audio::set_note_sink(nullptr);
+#endif
+  console::set_attr(0x07);
+  console::clear();
+  console::set_cursor_visible(true);
+  std::vector<std::string> messages = g_notes;
+  if (shown.end == vpreg::ShowEnd::Damaged) messages.push_back(args.animation + ": " + shown.message);
+  show_messages(messages);
+  return shown.end == vpreg::ShowEnd::Damaged ? 1 : 0;
+}

@@ -1,0 +1,14 @@
+// Promises checked inside the fuzz targets: a broken one aborts with a
+// message, so that libFuzzer and our driver both count it as a crash and
+// keep the input.
+#pragma once
+#include <cstdio>
+#include <cstdlib>
+
+#define FUZZ_CHECK(condition, what)                                                        \
+  do {                                                                                     \
+    if (!(condition)) {                                                                    \
+      std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", what, __FILE__, __LINE__); \
+      std::abort();                                                                        \
+    }                                                                                      \
+  } while (0)

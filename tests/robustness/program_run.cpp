@@ -1,0 +1,137 @@
+// The shell line around the program:
+//   stty -g > before; sh -c 'echo $$ > pid; cd DIR; exec env ... PROGRAM'
+//   echo $? > status; stty -g > after; touch done; exec sleep
+#include "program_run.h"
+
+#include <dirent.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace robust {
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string s = ss.str();
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+std::string bin(const std::string& name) { return harness::bin_path(name); }
+
+ProgramRun::ProgramRun(const PackDrive& drive, const Launch& launch, int cols, int rows) : drive_root_(drive.root()) {
+  char tmpl[] = "/tmp/pack-robust-run-XXXXXX";
+  if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
+  base_ = tmpl;
+  std::map<std::string, std::string> env = {{"COMSPEC", bin("doscmd")},
+                                            {"DOS_DRIVE_C", drive.root()},
+                                            {"PACK_AUDIO", "none"},
+                                            {"COLORTERM", "truecolor"}};
+  for (const auto& [k, v] : launch.env) env[k] = v;
+  std::string inner = "ulimit -c unlimited; echo $$ > \"$0/pid\"; cd \"$1\" || exit 127; shift; exec env -u PACK_CONSOLE \"$@\"";
+  std::string line = "stty -g > " + quote(file("before")) + "; sh -c " + quote(inner) + " " + quote(base_) + " " +
+                     quote(launch.dir);
+  for (const auto& [k, v] : env) line += " " + quote(k + "=" + v);
+  line += " " + quote(launch.program);
+  for (const auto& a : launch.args) line += " " + quote(a);
+  line += "; s=$?; echo $s > " + quote(file("status")) + "; stty -g > " + quote(file("after")) + "; touch " +
+          quote(file("done")) + "; echo robust-status=$s; exec sleep 600";
+  pane_ = std::make_unique<Pane>(line, cols, rows);
+}
+
+ProgramRun::~ProgramRun() {
+  // A program the test left running goes with the pane.
+  int p = pid();
+  pane_.reset();
+  if (p > 0 && !ended()) kill(p, SIGKILL);
+  std::error_code ec;
+  fs::remove_all(base_, ec);
+}
+
+std::string ProgramRun::file(const std::string& name) const { return base_ + "/" + name; }
+
+bool ProgramRun::ended() const { return fs::exists(file("done")); }
+
+bool ProgramRun::wait_ended(int timeout_ms) const {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!ended()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+int ProgramRun::status() const {
+  if (!ended()) return -1;
+  std::string s = slurp(file("status"));
+  return s.empty() ? -1 : std::stoi(s);
+}
+
+int ProgramRun::pid() const {
+  std::string s = slurp(file("pid"));
+  return s.empty() ? 0 : std::stoi(s);
+}
+
+bool ProgramRun::wait_started(int timeout_ms) const {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (pid() == 0) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+bool ProgramRun::terminal_restored(std::string* why) const {
+  std::string problems;
+  std::string before = slurp(file("before")), after = slurp(file("after"));
+  if (before.empty()) problems += " no stty -g from before the run;";
+  if (before != after) problems += " stty -g differs: before " + before + ", after " + after + ";";
+  if (pane_->format("#{alternate_on}") != "0") problems += " still on the alternate screen;";
+  if (pane_->format("#{cursor_flag}") != "1") problems += " the cursor is hidden;";
+  if (why) *why = problems;
+  return problems.empty();
+}
+
+std::vector<int> ProgramRun::leftover_processes() const {
+  std::vector<int> out;
+  DIR* d = opendir("/proc");
+  if (!d) return out;
+  const int self = getpid();
+  while (dirent* e = readdir(d)) {
+    int p = std::atoi(e->d_name);
+    if (p <= 0 || p == self) continue;
+    char link[4096];
+    std::string cwd_link = std::string("/proc/") + e->d_name + "/cwd";
+    ssize_t n = readlink(cwd_link.c_str(), link, sizeof link - 1);
+    if (n <= 0) continue;
+    link[n] = '\0';
+    std::string cwd = link;
+    if (cwd == drive_root_ || cwd.rfind(drive_root_ + "/", 0) == 0) out.push_back(p);
+  }
+  closedir(d);
+  return out;
+}
+
+std::string ProgramRun::leftover_description() const {
+  std::string out;
+  for (int p : leftover_processes()) {
+    std::string cmd = slurp("/proc/" + std::to_string(p) + "/cmdline");
+    for (char& c : cmd) if (c == '\0') c = ' ';
+    out += "\n  " + std::to_string(p) + ": " + cmd;
+  }
+  return out;
+}
+
+}  // namespace robust

@@ -1,0 +1,54 @@
+// One pack program in a real terminal, started from a shell as a user
+// starts it: the shell notes the terminal settings before and after, the
+// program's process id and its exit status, so a test can check that the
+// terminal came back as the shell had it.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pack_drive.h"
+#include "pane.h"
+
+namespace robust {
+
+struct Launch {
+  std::string program;                     // host path
+  std::vector<std::string> args;
+  std::string dir;                         // host directory it starts in
+  std::map<std::string, std::string> env;  // besides COMSPEC, DOS_DRIVE_C, PACK_AUDIO=none
+};
+
+class ProgramRun {
+ public:
+  ProgramRun(const PackDrive& drive, const Launch& launch, int cols = 80, int rows = 25);
+  ~ProgramRun();
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+
+  Pane& pane() { return *pane_; }
+  const Pane& pane() const { return *pane_; }
+  bool ended() const;
+  bool wait_ended(int timeout_ms) const;
+  int status() const;  // the exit status; -1 while it runs
+  int pid() const;     // the program's process id; 0 before it started
+  bool wait_started(int timeout_ms = 5000) const;
+  // stty -g before and after are equal, the normal screen is back and the
+  // cursor shows; `why` tells what differs.
+  bool terminal_restored(std::string* why) const;
+  // Processes still working on the drive (their working directory is on
+  // it) besides the test itself.
+  std::vector<int> leftover_processes() const;
+  std::string leftover_description() const;
+
+ private:
+  std::string file(const std::string& name) const;
+  std::string drive_root_;
+  std::string base_;  // the shell's notes, off the drive
+  std::unique_ptr<Pane> pane_;
+};
+
+std::string bin(const std::string& name);  // build/bin/NAME
+
+}  // namespace robust
