@@ -81,18 +81,18 @@ Plan plan_volumes(const std::string& pack_tree) {
   for (const VolumeSpec& v : kVolumes)
     if (!v.dir.empty()) subdirs.insert(std::string(v.dir));
 
-  for (const VolumeSpec& spec : kVolumes) {
-    Volume volume{spec.volume, {}};
-    if (spec.dir.empty()) {
+  for (const VolumeSpec& entry : kVolumes) {
+    Volume volume{entry.volume, {}};
+    if (entry.dir.empty()) {
       scan(root, "", false, plan, volume, subdirs);
     } else {
       // The subdirectory may be spelled in any case, as on DOS.
       fs::path found;
       for (const fs::directory_entry& e : fs::directory_iterator(root, ec))
-        if (lower(e.path().filename().string()) == spec.dir && e.is_directory() && !e.is_symlink())
+        if (lower(e.path().filename().string()) == entry.dir && e.is_directory() && !e.is_symlink())
           found = e.path();
       if (found.empty())
-        plan.errors.push_back(pack_tree + ": the subdirectory " + std::string(spec.dir) + " is missing");
+        plan.errors.push_back(pack_tree + ": the subdirectory " + std::string(entry.dir) + " is missing");
       else
         scan(found, "", true, plan, volume, {});
     }

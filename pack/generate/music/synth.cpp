@@ -137,21 +137,21 @@ Sample crash() {
   return to_sample("crash", v, 0.85f);
 }
 
-Sample tone(const char* name, const ToneSpec& spec) {
-  int max_harmonics = std::max(1, spec.cycle / 2 - 1);
+Sample tone(const char* name, const ToneSpec& shape) {
+  int max_harmonics = std::max(1, shape.cycle / 2 - 1);
   std::vector<float> v;
-  int cycles = spec.attack_cycles + 1;
+  int cycles = shape.attack_cycles + 1;
   for (int c = 0; c < cycles; ++c) {
-    float t = spec.attack_cycles == 0 ? 1.0f : float(c) / float(spec.attack_cycles);
-    float level = 1.0f + (spec.sustain - 1.0f) * t;
-    float bright = spec.brightness + (spec.sustain_brightness - spec.brightness) * t;
+    float t = shape.attack_cycles == 0 ? 1.0f : float(c) / float(shape.attack_cycles);
+    float level = 1.0f + (shape.sustain - 1.0f) * t;
+    float bright = shape.brightness + (shape.sustain_brightness - shape.brightness) * t;
     int harmonics = std::max(1, int(std::lround(bright * float(max_harmonics))));
-    for (int i = 0; i < spec.cycle; ++i)
-      v.push_back(level * wave_at(spec.wave, float(i) / float(spec.cycle), harmonics));
+    for (int i = 0; i < shape.cycle; ++i)
+      v.push_back(level * wave_at(shape.wave, float(i) / float(shape.cycle), harmonics));
   }
   Sample s = to_sample(name, v, 0.95f);
-  s.loop_start = spec.attack_cycles * spec.cycle;
-  s.loop_length = spec.cycle;
+  s.loop_start = shape.attack_cycles * shape.cycle;
+  s.loop_length = shape.cycle;
   return s;
 }
 

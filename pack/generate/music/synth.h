@@ -27,6 +27,6 @@ struct ToneSpec {
   float brightness = 1.0f;   // 0..1, how many harmonics
   float sustain_brightness = 0.5f;
 };
-Sample tone(const char* name, const ToneSpec& spec);
+Sample tone(const char* name, const ToneSpec& shape);
 
 }  // namespace music
