@@ -4,6 +4,8 @@
 // lies about its contents is reported instead of followed.
 #include "fli_decoder.h"
 
+#include "file_bytes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -211,16 +213,8 @@ class ChunkDecoder {
 }  // namespace
 
 bool FliAnimation::load(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + path;
-    return false;
-  }
-  std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = "cannot read " + path;
-    return false;
-  }
+  std::vector<uint8_t> data;
+  if (!read_file_bytes(path, data, error)) return false;
   return open(std::move(data), error);
 }
 

@@ -3,6 +3,8 @@
 // giflib only sees a stream whose blocks are whole and whose sizes are sane.
 #include "gif_picture.h"
 
+#include "file_bytes.h"
+
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -65,16 +67,8 @@ GifPicture::GifPicture() = default;
 GifPicture::~GifPicture() = default;
 
 bool GifPicture::load(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + path;
-    return false;
-  }
-  std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = "cannot read " + path;
-    return false;
-  }
+  std::vector<uint8_t> data;
+  if (!read_file_bytes(path, data, error)) return false;
   return open(std::move(data), error);
 }
 
