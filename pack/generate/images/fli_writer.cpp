@@ -6,19 +6,14 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "little_endian.h"
+
 namespace images {
 
 namespace {
-void put16(std::string& out, unsigned v) {
-  out += char(v & 0xFF);
-  out += char((v >> 8) & 0xFF);
-}
-void put32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 0xFF);
-}
-void set32(std::string& out, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = char((v >> (8 * i)) & 0xFF);
-}
+using packgen_bytes::put16;
+using packgen_bytes::put32;
+using packgen_bytes::set32;
 
 std::string chunk(int type, const std::string& data) {
   std::string c;

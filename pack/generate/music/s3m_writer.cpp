@@ -5,22 +5,15 @@
 // 16-byte boundary.
 #include <algorithm>
 
+#include "little_endian.h"
 #include "module.h"
 
 namespace music {
 
 namespace {
-void put16(std::string& out, unsigned v) {
-  out += char(v & 0xFF);
-  out += char((v >> 8) & 0xFF);
-}
-void put32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 0xFF);
-}
-void set16(std::string& out, size_t at, unsigned v) {
-  out[at] = char(v & 0xFF);
-  out[at + 1] = char((v >> 8) & 0xFF);
-}
+using packgen_bytes::put16;
+using packgen_bytes::put32;
+using packgen_bytes::set16;
 void put_text(std::string& out, const std::string& s, size_t width) {
   std::string t = s.substr(0, width - 1);
   t.resize(width, '\0');
