@@ -309,7 +309,8 @@ Status Table::set_text(int field, std::string_view value) {
 Status Table::set_number(int field, long value) {
   if (field < 0 || field >= field_count_) return Status::failure(0, "no such field");
   const Field& f = fields_[field];
-  char digits[64];
+  // Room for the widest field (255) with as many decimals.
+  char digits[2 * 256 + 32];
   int n;
   if ((f.type == 'N' || f.type == 'F') && f.decimals > 0)
     n = std::snprintf(digits, sizeof digits, "%*ld.%0*d", f.length - f.decimals - 1, value, f.decimals, 0);
@@ -319,7 +320,7 @@ Status Table::set_number(int field, long value) {
     n = std::snprintf(digits, sizeof digits, "%ld", value);
   else
     return Status::failure(0, "number stored into a field that is not numeric");
-  if (n < 0 || (f.type != 'C' && n > f.length)) return Status::failure(0, "number too wide for its field");
+  if (n < 0 || n >= static_cast<int>(sizeof digits) || (f.type != 'C' && n > f.length)) return Status::failure(0, "number too wide for its field");
   if (f.type == 'C') return set_text(field, {digits, static_cast<size_t>(n)});
   std::memcpy(record_ + f.offset, digits, static_cast<size_t>(n));
   record_dirty_ = true;

@@ -77,7 +77,8 @@ bool accepts(const Picture& p, int index, uint8_t ch, uint8_t& stored) {
 
 void format_value(const Picture& p, const EntryVariable& var, char* buffer) {
   if (p.numeric) {
-    char digits[32];
+    // Room for the widest field, and for a long's 20 characters.
+    char digits[kMaxEntryWidth + 24];
     int n = std::snprintf(digits, sizeof digits, "%*ld", p.width, var.number);
     if (n > p.width) std::memset(buffer, '*', static_cast<size_t>(p.width));
     else std::memcpy(buffer, digits, static_cast<size_t>(p.width));

@@ -4,6 +4,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "ansi_screen.h"
 #include "cp437.h"
 #include "keyboard.h"
+#include "process.h"
 #include "segment.h"
 #include "terminal.h"
 
@@ -51,9 +53,33 @@ alignas(ansi::ScreenExecutor) unsigned char g_executor_store[sizeof(ansi::Screen
 
 void on_resize(int) { g_resized = 1; }
 
+// A program ended by a signal first ends the program it is waiting for
+// (which does the same with its own child), so that none of them goes on
+// reading and writing a terminal that has been given back. A child that
+// has not gone within two seconds is killed.
+void end_child(int sig) {
+  pid_t child = process::running_child();
+  if (child <= 0) return;
+  kill(child, sig);
+  for (int i = 0; i < 200; ++i) {
+    int status;
+    pid_t r = waitpid(child, &status, WNOHANG);
+    if (r == child || (r < 0 && errno != EINTR)) return;
+    struct timespec pause = {0, 10L * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+  kill(child, SIGKILL);
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
 void on_fatal_signal(int sig) {
-  terminal::restore();
-  segment::remove_own();
+  bool crash = sig == SIGSEGV || sig == SIGABRT || sig == SIGBUS || sig == SIGFPE;
+  end_child(crash ? SIGTERM : sig);
+  if (g.owner) {
+    terminal::restore();
+    segment::remove_own();
+  }
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -209,10 +235,12 @@ void open() {
     g.seg->truecolour = wants_truecolour();
     g.seg->terminal = isatty(1) ? 1 : 0;
     terminal::setup(0, 1);
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
-      signal(sig, on_fatal_signal);
     signal(SIGPIPE, SIG_IGN);
   }
+  // Every program of a run: the owner gives the terminal back, and each
+  // ends its child first.
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
+    signal(sig, on_fatal_signal);
   std::atexit(at_exit);
 }
 

@@ -136,7 +136,9 @@ void set_current(const Location& where) {
   segment::Segment* s = seg();
   if (s->drive == 0) adopt_host_cwd();
   char d = static_cast<char>(std::toupper(static_cast<unsigned char>(where.drive)));
-  if (d < 'A' || d > 'Z' || where.dir.size() >= segment::kDirLength) return;
+  if (d < 'A' || d > 'Z' || where.dir.size() >= segment::kDirLength ||
+      where.dir.find('\0') != std::string::npos)
+    return;
   s->drive = d;
   std::strcpy(dir_slot(s, d), where.dir.c_str());
 }
@@ -148,6 +150,12 @@ std::string current_host_dir() {
 
 std::optional<Resolved> resolve(std::string_view path, Error* error) {
   if (error) *error = Error::None;
+  // Paths end up as C strings (the segment's directories, the host's
+  // calls): a NUL would cut one short and name another file.
+  if (path.find('\0') != std::string_view::npos) {
+    if (error) *error = Error::PathNotFound;
+    return std::nullopt;
+  }
   segment::Segment* s = seg();
   if (s->drive == 0) adopt_host_cwd();
   char drive = s->drive;
@@ -259,7 +267,9 @@ void set_drive_dir(char drive, std::string_view dos_dir) {
   segment::Segment* s = seg();
   if (s->drive == 0) adopt_host_cwd();
   drive = static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
-  if (drive < 'A' || drive > 'Z' || dos_dir.size() >= segment::kDirLength) return;
+  if (drive < 'A' || drive > 'Z' || dos_dir.size() >= segment::kDirLength ||
+      dos_dir.find('\0') != std::string_view::npos)
+    return;
   char* slot = dir_slot(s, drive);
   std::memcpy(slot, dos_dir.data(), dos_dir.size());
   slot[dos_dir.size()] = '\0';

@@ -32,7 +32,8 @@ enum class Error { None, InvalidDrive, PathNotFound, OutsideDrives };
 
 // A DOS path (absolute or relative, with or without drive) as a location:
 // the drive and the absolute DOS directory it names, without looking at
-// the disk (".." above the root stays at the root).
+// the disk (".." above the root stays at the root). A path holding a
+// NUL byte names nothing (PathNotFound).
 struct Resolved {
   char drive = 'C';
   std::string dir;          // absolute DOS path of the whole thing

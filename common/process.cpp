@@ -15,6 +15,11 @@
 extern char** environ;
 
 namespace process {
+namespace {
+volatile sig_atomic_t g_child = 0;
+}
+
+int running_child() { return g_child; }
 
 int run(const std::string& program, const std::vector<std::string>& args, const std::string& cwd) {
   console::flush();
@@ -42,10 +47,12 @@ int run(const std::string& program, const std::vector<std::string>& args, const 
   posix_spawnattr_destroy(&attr);
   if (err != 0) return -1;
 
+  g_child = pid;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+    if (errno != EINTR) { g_child = 0; return -1; }
   }
+  g_child = 0;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;

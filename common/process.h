@@ -12,4 +12,9 @@ namespace process {
 int run(const std::string& program, const std::vector<std::string>& args,
         const std::string& cwd = {});
 
+// The child that run() is waiting for, 0 when there is none. Read by the
+// console's signal handlers (it is a plain variable), which end that child
+// before their own program ends, so that no program outlives its parent.
+int running_child();
+
 }  // namespace process

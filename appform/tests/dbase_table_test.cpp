@@ -246,6 +246,28 @@ TEST(DbaseTable, StoresTextCutOrPaddedAndRefusesNumbersTooWide) {
   EXPECT_FALSE(t.set_text(9, "x").ok);
 }
 
+// Found by the dBASE fuzz target: a number field wider than 63 (a
+// template of someone else's) was filled from past the end of the digits.
+TEST(DbaseTable, StoresNumbersIntoFieldsOfAnyWidth) {
+  TempDir dir;
+  std::string path = dir.file("wide.dbf");
+  const dbase::Field wide[] = {field("WIDE", 'N', 80), field("WIDEST", 'N', 255, 200), field("F", 'F', 255, 3)};
+  ASSERT_TRUE(dbase::Table::create(path.c_str(), wide, 3, kDate));
+  dbase::Table t;
+  ASSERT_TRUE(t.open(path.c_str(), true));
+  ASSERT_TRUE(t.append_blank());
+  EXPECT_TRUE(t.set_number(0, 42));
+  EXPECT_EQ(t.field_text(0), std::string(78, ' ') + "42");
+  EXPECT_TRUE(t.set_number(1, -7));
+  EXPECT_EQ(t.field_text(1), std::string(52, ' ') + "-7." + std::string(200, '0'));
+  EXPECT_TRUE(t.set_number(2, 5));
+  EXPECT_EQ(t.field_text(2), std::string(250, ' ') + "5.000");
+  ASSERT_TRUE(t.close(kDate));
+  ASSERT_TRUE(t.open(path.c_str(), false));
+  ASSERT_TRUE(t.read_record(0));
+  EXPECT_EQ(t.field_text(0), std::string(78, ' ') + "42");
+}
+
 TEST(DbaseTable, ReportsTheSystemErrorOfAMissingFile) {
   dbase::Table t;
   TempDir dir;

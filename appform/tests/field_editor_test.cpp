@@ -211,6 +211,19 @@ TEST_F(FieldEditorTest, TheStatusDisplayShowsInsertModeOnlyWhenOn) {
   EXPECT_EQ(io.text(0, 60, 8), std::string(form::kInsertIndicator));
 }
 
+// Found by the field editor's fuzz target: a number shown in a picture
+// wider than 31 positions was copied from past the end of its digits.
+TEST_F(FieldEditorTest, ANumberInAWidePictureShowsRightAligned) {
+  EntryVariable v = digits(12, 8);
+  const std::string picture(40, 'X');
+  keys("123" + Enter);
+  form::PLACE_FIELD(5, 10, v, "v", picture);
+  EXPECT_EQ(io.text(5, 10, 40), std::string(39, ' ') + "8");
+  form::READMODAL(form::GETLIST);
+  EXPECT_EQ(v.number, 123);
+  EXPECT_EQ(io.text(5, 10, 40), std::string(37, ' ') + "123");
+}
+
 TEST_F(FieldEditorTest, AnyByteTypedIntoAnyPictureKeepsTheFieldSound) {
   // Every code 1..255 (0 starts an extended key) into each picture.
   const char* pictures[] = {"@!", "!", "99", "99999", "(999)999-9999"};

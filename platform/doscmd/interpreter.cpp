@@ -226,7 +226,11 @@ Outcome cmd_type(std::string_view args) {
   if (has_wildcards(w[0])) { say_line("Invalid filename or file not found"); return Outcome::Continue; }
   std::string host = dos::host_path(w[0]);
   int fd = host.empty() || !is_file(host) ? -1 : ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) { say_line("File not found"); return Outcome::Continue; }
+  if (fd < 0) {
+    // A file that is there but may not be read is not "not found".
+    say_line(!host.empty() && is_file(host) && (errno == EACCES || errno == EPERM) ? "Access denied" : "File not found");
+    return Outcome::Continue;
+  }
   if (declares_ice_colours(fd)) console::set_ice_colours(true);
   char buf[16384];
   bool done = false;
@@ -301,6 +305,7 @@ Outcome cmd_copy(std::string_view args) {
       continue;
     }
     if (copy_file(from, to)) ++copied;
+    else if (access(from.c_str(), R_OK) != 0) say_line("Access denied");
     else say_line("Insufficient disk space or file cannot be written");
   }
   char msg[64];

@@ -23,25 +23,25 @@ class ShadowSink final : public screen::Sink {
  public:
   // The terminal starts as blank as a new model.
   explicit ShadowSink(const screen::Model& m) : m_(m) {}
-  void cell_changed(int row, int col) override {
+  FUZZ_UNTRACED void cell_changed(int row, int col) override {
     FUZZ_CHECK(row >= 0 && row < kRows && col >= 0 && col < kCols, "a changed cell off the screen");
     cells_[row][col] = m_.cells[row][col];
   }
-  void cells_changed(int row, int col, int count) override {
+  FUZZ_UNTRACED void cells_changed(int row, int col, int count) override {
     FUZZ_CHECK(count >= 0 && col >= 0 && col + count <= kCols, "a changed run off the row");
     for (int i = 0; i < count; ++i) cell_changed(row, col + i);
   }
-  void scrolled_up() override {
+  FUZZ_UNTRACED void scrolled_up() override {
     std::memmove(&cells_[0][0], &cells_[1][0], sizeof(screen::Cell) * kCols * (kRows - 1));
     for (auto& c : cells_[kRows - 1]) c = screen::Cell{' ', m_.attr};
   }
-  void cleared() override {
+  FUZZ_UNTRACED void cleared() override {
     for (auto& row : cells_)
       for (auto& c : row) c = screen::Cell{' ', m_.attr};
   }
   void bell() override {}
 
-  bool shows(const screen::Model& m) const {
+  FUZZ_UNTRACED bool shows(const screen::Model& m) const {
     for (int r = 0; r < kRows; ++r)
       for (int c = 0; c < kCols; ++c)
         if (cells_[r][c].ch != m.cells[r][c].ch || cells_[r][c].attr != m.cells[r][c].attr) return false;
@@ -53,7 +53,7 @@ class ShadowSink final : public screen::Sink {
   screen::Cell cells_[kRows][kCols];
 };
 
-bool same_screen(const screen::Model& a, const screen::Model& b) {
+FUZZ_UNTRACED bool same_screen(const screen::Model& a, const screen::Model& b) {
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < kCols; ++c)
       if (a.cells[r][c].ch != b.cells[r][c].ch || a.cells[r][c].attr != b.cells[r][c].attr) return false;
@@ -61,7 +61,7 @@ bool same_screen(const screen::Model& a, const screen::Model& b) {
          a.saved_col == b.saved_col && a.pending_wrap == b.pending_wrap;
 }
 
-void check_cursor(const screen::Model& m) {
+FUZZ_UNTRACED void check_cursor(const screen::Model& m) {
   FUZZ_CHECK(m.row >= 0 && m.row < kRows && m.col >= 0 && m.col < kCols, "cursor off the screen");
   FUZZ_CHECK(m.saved_row >= 0 && m.saved_row < kRows && m.saved_col >= 0 && m.saved_col < kCols,
              "saved cursor off the screen");
@@ -69,7 +69,7 @@ void check_cursor(const screen::Model& m) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+extern "C" FUZZ_UNTRACED int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const uint8_t cut = data[0];
   const uint8_t* bytes = data + 1;

@@ -39,7 +39,7 @@ constexpr long kNumbers[] = {0, 7, -1, 14400, 99999, -99999, 2147483647L, LONG_M
 constexpr std::string_view kTexts[] = {"", "RIVERS", "a text far longer than most fields of a template would ever be",
                                        "\x82\x90 ", "1"};
 
-void check_fields(const dbase::Table& t) {
+FUZZ_UNTRACED void check_fields(const dbase::Table& t) {
   FUZZ_CHECK(t.field_count() >= 1 && t.field_count() <= dbase::kMaxFields, "field count out of range");
   int offset = 1;
   for (int i = 0; i < t.field_count(); ++i) {

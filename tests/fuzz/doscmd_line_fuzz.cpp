@@ -25,7 +25,7 @@ struct Within {
   }
 };
 
-void check_words(const std::vector<std::string>& words, std::string_view separators) {
+FUZZ_UNTRACED void check_words(const std::vector<std::string>& words, std::string_view separators) {
   for (const std::string& w : words) {
     FUZZ_CHECK(!w.empty(), "an empty word");
     FUZZ_CHECK(w.find_first_of(separators) == std::string::npos, "a separator inside a word");
@@ -62,8 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         break;
     }
     FUZZ_CHECK(within(p.args), "arguments outside the line");
-    check_words(doscmd::words(p.args), " \t,;=");
-    if (p.command != doscmd::Internal::If) return 0;
+    if (p.command != doscmd::Internal::If) {
+      check_words(doscmd::words(p.args), " \t,;=");  // as the command's handler splits them
+      return 0;
+    }
     doscmd::IfCondition c = doscmd::parse_if(p.args);
     if (c.kind == doscmd::IfCondition::Kind::SyntaxError) return 0;
     FUZZ_CHECK(within(c.operand) && within(c.left) && within(c.right) && within(c.command),

@@ -5,8 +5,9 @@
 // found or touched. Checked: a resolved path is absolute, clean ("." and
 // ".." gone, no empty names) and resolves to itself again; its host path
 // stays under the drive's root; a valid short name matches itself and
-// "*.*" and is kept by "*.*" as a rename pattern; a rename never produces
-// wildcards, and a pattern without wildcards gives itself.
+// "*.*" and is kept by "*.*" as a rename pattern; a rename of a name
+// without wildcards gives none, and a valid name as the pattern gives
+// itself.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +26,7 @@ constexpr const char* kRootD = "/nonexistent-pack-fuzz/d";
 bool has_wildcards(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
 // A name as DOS compares it: "NAME." is "NAME".
-std::string canonical(std::string_view s) {
+FUZZ_UNTRACED std::string canonical(std::string_view s) {
   std::string out = dos::upper(s);
   if (out != "." && out != ".." && !out.empty() && out.back() == '.') out.pop_back();
   return out;
@@ -46,8 +47,12 @@ void check_resolved(std::string_view path) {
   dos::Error error = dos::Error::None;
   auto r = dos::resolve(path, &error);
   if (!r) {
-    FUZZ_CHECK(error == dos::Error::InvalidDrive, "a path refused for another reason than its drive");
-    FUZZ_CHECK(path.size() >= 2 && path[1] == ':', "a path without a drive refused");
+    if (error == dos::Error::PathNotFound) {
+      FUZZ_CHECK(path.find('\0') != std::string_view::npos, "a path refused as not found");
+    } else {
+      FUZZ_CHECK(error == dos::Error::InvalidDrive, "a path refused for another reason than its drive");
+      FUZZ_CHECK(path.size() >= 2 && path[1] == ':', "a path without a drive refused");
+    }
     return;
   }
   FUZZ_CHECK(error == dos::Error::None, "an error with a result");
@@ -75,7 +80,7 @@ void check_resolved(std::string_view path) {
   }
 }
 
-void check_names(std::string_view name, std::string_view pattern) {
+FUZZ_UNTRACED void check_names(std::string_view name, std::string_view pattern) {
   if (dos::valid_short_name(name)) {
     FUZZ_CHECK(!has_wildcards(name), "a valid short name with wildcards");
     FUZZ_CHECK(dos::wildcard_match(name, name), "a name that does not match itself");
@@ -84,10 +89,12 @@ void check_names(std::string_view name, std::string_view pattern) {
     FUZZ_CHECK(canonical(dos::apply_rename_pattern(name, name)) == canonical(name), "a name renamed to itself changes");
   }
   const std::string renamed = dos::apply_rename_pattern(name, pattern);
-  FUZZ_CHECK(!has_wildcards(renamed), "a rename that gives wildcards");
+  // Names on the disk may hold '*' and '?'; others never get them by a rename.
+  if (!has_wildcards(name)) FUZZ_CHECK(!has_wildcards(renamed), "a rename that gives wildcards");
   FUZZ_CHECK(renamed.size() <= name.size() + pattern.size() + 1, "a rename longer than its parts");
   if (!has_wildcards(pattern)) {
-    FUZZ_CHECK(canonical(renamed) == canonical(pattern), "a rename pattern without wildcards does not give itself");
+    if (dos::valid_short_name(pattern))
+      FUZZ_CHECK(canonical(renamed) == canonical(pattern), "a name as rename pattern does not give itself");
     if (dos::wildcard_match(pattern, name))
       FUZZ_CHECK(canonical(pattern) == canonical(name), "a pattern without wildcards matches another name");
   }

@@ -5,8 +5,8 @@
 // up to four fields placed anywhere with pictures of any kind. The rest
 // are the keys, DOS key codes as the console gives them (0 and a scan code
 // for an extended key); reading past them ends the edit. Checked: every
-// entry variable keeps its width and its end; numbers fit their digits;
-// the cursor stays on the screen; the read always ends.
+// entry variable keeps its width and its end; the cursor stays on the
+// screen; every read takes keys and ends.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,13 +31,13 @@ constexpr std::string_view kPictures[] = {
     "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX",
 };
 
-void check_variable(const EntryVariable& v, int width) {
+FUZZ_UNTRACED void check_variable(const EntryVariable& v, int width) {
   FUZZ_CHECK(v.width == width, "a variable changed its width");
   if (v.numeric_kind()) return;
   FUZZ_CHECK(v.text[v.width] == '\0', "a text variable lost its end");
 }
 
-void check_screen(const form::ModelIo& io) {
+FUZZ_UNTRACED void check_screen(const form::ModelIo& io) {
   FUZZ_CHECK(io.model.row >= 0 && io.model.row < screen::kRows && io.model.col >= 0 && io.model.col < screen::kCols,
              "cursor off the screen");
 }
@@ -68,7 +68,7 @@ void edit_fields(const uint8_t*& data, std::size_t& size, PlacedField (&fields)[
     for (int k = 0; k < 4 && size > 0; ++k, ++data, --size) spec[k] = *data;
     const int width = 1 + spec[2] % form::kMaxEntryWidth;
     const bool numeric = spec[3] & 0x80;
-    fields[i].width = numeric ? 1 + spec[2] % 12 : width;
+    fields[i].width = numeric ? 1 + spec[2] % 18 : width;  // a long holds 18 digits
     fields[i].var = numeric ? EntryVariable::numeric(fields[i].width) : EntryVariable::character(width);
     form::PLACE_FIELD(spec[0] % screen::kRows, spec[1] % screen::kCols, fields[i].var, "f",
                       kPictures[(spec[3] & 0x7F) % std::size(kPictures)]);

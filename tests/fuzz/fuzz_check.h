@@ -12,3 +12,12 @@
       std::abort();                                                                        \
     }                                                                                      \
   } while (0)
+
+// The targets' own checks are not what is fuzzed: clang leaves them out of
+// the coverage tracing, which would otherwise take most of the time of a
+// target that compares whole screens.
+#if defined(__clang__)
+#define FUZZ_UNTRACED __attribute__((no_sanitize("coverage")))
+#else
+#define FUZZ_UNTRACED
+#endif

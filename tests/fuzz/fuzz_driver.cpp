@@ -7,7 +7,7 @@
 // timeout ends the run; the input is written to crash-NAME.bin or
 // timeout-NAME.bin in the working directory, NAME being the program's.
 //
-//   DRIVER SECONDS [-dict=FILE] [-timeout=SECONDS] [SEED_FILE|SEED_DIR]...
+//   DRIVER SECONDS [-dict=FILE] [-timeout=SECONDS] [-max_len=BYTES] [SEED_FILE|SEED_DIR]...
 //
 // SECONDS 0 runs the seeds only. Dictionaries are in libFuzzer's format:
 // one "token" a line, with \\, \" and \xNN escapes.
@@ -234,7 +234,8 @@ void watch(double timeout_seconds) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s SECONDS [-dict=FILE] [-timeout=SECONDS] [SEED_FILE|SEED_DIR]...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s SECONDS [-dict=FILE] [-timeout=SECONDS] [-max_len=BYTES] [SEED_FILE|SEED_DIR]...\n",
+                 argv[0]);
     return 2;
   }
   if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
@@ -245,6 +246,7 @@ int main(int argc, char** argv) {
 
   const double seconds = std::atof(argv[1]);
   double timeout = 10;
+  std::size_t max_len = 0;
   std::vector<Bytes> pool, tokens;
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
@@ -255,6 +257,8 @@ int main(int argc, char** argv) {
       }
     } else if (a.rfind("-timeout=", 0) == 0) {
       timeout = std::atof(a.c_str() + 9);
+    } else if (a.rfind("-max_len=", 0) == 0) {
+      max_len = static_cast<std::size_t>(std::atol(a.c_str() + 9));
     } else if (!add_seeds(a, pool)) {
       std::fprintf(stderr, "cannot read %s\n", argv[i]);
       return 2;
@@ -264,7 +268,8 @@ int main(int argc, char** argv) {
   const std::size_t seeds = pool.size();
   std::size_t largest = 0;
   for (const auto& s : pool) largest = std::max(largest, s.size());
-  const std::size_t max_size = std::min<std::size_t>(std::max<std::size_t>(4096, 2 * largest), 1 << 20);
+  const std::size_t max_size =
+      max_len ? max_len : std::min<std::size_t>(std::max<std::size_t>(4096, 2 * largest), 1 << 20);
   constexpr std::size_t kMaxPool = 4096;
   pool.reserve(kMaxPool);
 

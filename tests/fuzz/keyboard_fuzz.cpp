@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kRoom = 8;  // keys the decoder's add() and timeout() hold for one byte
 
-void check_key(int k) {
+FUZZ_UNTRACED void check_key(int k) {
   bool ordinary = k >= 0 && k <= 0xFF;
   bool extended = (k & ~0xFF) == keyboard::kExtended && (k & 0xFF) != 0;
   FUZZ_CHECK(ordinary || extended || k == keyboard::kBreak, "not a DOS key code");

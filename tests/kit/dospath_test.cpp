@@ -59,6 +59,26 @@ TEST(DosPaths, ResolveAndHostWithoutCase) {
   EXPECT_EQ(dos::host_path("new.txt"), drive.root() + "/DravPack/new.txt");  // a new name keeps its case
 }
 
+// Found by the DOS path fuzz target: a directory holding a NUL byte was
+// kept cut short at the NUL ("\\." here), so the current directory was
+// no longer a clean path, and a host path cut at a NUL names another file.
+TEST(DosPaths, ANulByteNamesNothing) {
+  harness::Drive drive;
+  setenv("DOS_DRIVE_C", drive.root().c_str(), 1);
+  dos::set_current({'C', "\\P"});
+  const std::string_view with_nul(".\0.\"..", 6);
+  dos::Error err = dos::Error::None;
+  EXPECT_FALSE(dos::resolve(with_nul, &err));
+  EXPECT_EQ(err, dos::Error::PathNotFound);
+  EXPECT_EQ(dos::host_path(std::string_view("sub\0x", 5)), "");
+  dos::set_current({'C', std::string("\\.\0X", 4)});
+  dos::set_drive_dir('C', std::string_view("\\Q\0", 3));
+  EXPECT_EQ(dos::current().dir, "\\P") << "a directory with a NUL is not taken";
+  auto r = dos::resolve("");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->dir, "\\P");
+}
+
 TEST(DosPaths, FindProgramWithAndWithoutExtension) {
   harness::Drive drive;
   drive.write_file("P/gifs.exe", "#!/bin/sh\n");

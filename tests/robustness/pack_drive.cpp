@@ -57,6 +57,13 @@ FileState state_of(const fs::path& p) {
 
 }  // namespace
 
+// One file, as a snapshot of one entry.
+Snapshot snapshot_of_file(const std::string& host_path) {
+  Snapshot out;
+  if (fs::exists(host_path)) out[last_component(host_path)] = state_of(host_path);
+  return out;
+}
+
 Snapshot snapshot(const std::string& root) {
   Snapshot out;
   std::error_code ec;
@@ -78,6 +85,27 @@ Changes compare(const Snapshot& before, const Snapshot& after) {
   for (const auto& [path, state] : before)
     if (!after.count(path)) c.removed.push_back(path);
   return c;
+}
+
+Changes without_renames(const Changes& changes, const Snapshot& before, const Snapshot& after) {
+  Changes out = changes;
+  out.added.clear();
+  out.removed.clear();
+  std::vector<bool> paired(changes.removed.size(), false);
+  for (const auto& a : changes.added) {
+    bool renamed = false;
+    for (size_t i = 0; i < changes.removed.size() && !renamed; ++i) {
+      const auto& r = changes.removed[i];
+      if (paired[i] || fs::path(a).parent_path() != fs::path(r).parent_path()) continue;
+      const FileState& was = before.at(r);
+      const FileState& now = after.at(a);
+      if (was.type == 'f' && was == now) renamed = paired[i] = true;
+    }
+    if (!renamed) out.added.push_back(a);
+  }
+  for (size_t i = 0; i < changes.removed.size(); ++i)
+    if (!paired[i]) out.removed.push_back(changes.removed[i]);
+  return out;
 }
 
 Changes unexplained(const Changes& changes, const std::function<bool(const std::string&, char)>& allowed) {
@@ -107,19 +135,31 @@ bool is_application_file(const std::string& host_path) {
   return (h[0] == 0x03 || h[0] == 0x83) && count == 1 && header + record <= static_cast<uint64_t>(st.st_size);
 }
 
-const std::vector<std::string>& volume_file_names() {
-  static const std::vector<std::string> names = [] {
-    std::vector<std::string> out;
+const std::map<std::string, FileState>& volume_files() {
+  static const std::map<std::string, FileState> files = [] {
+    std::map<std::string, FileState> out;
+    char tmpl[] = "/tmp/pack-robust-volumes-XXXXXX";
+    if (!mkdtemp(tmpl)) return out;
     for (int i = 0; i <= 5; ++i) {
-      std::string list = shell("bsdtar -tf " + quote(dist_dir() + "/dpack." + std::to_string(i)) + " 2>/dev/null");
-      std::stringstream ss(list);
-      for (std::string line; std::getline(ss, line);)
-        if (!line.empty() && line.back() != '/') out.push_back(upper(last_component(line)));
+      std::string dir = std::string(tmpl) + "/" + std::to_string(i);
+      fs::create_directory(dir);
+      shell("bsdtar -xf " + quote(dist_dir() + "/dpack." + std::to_string(i)) + " -C " + quote(dir) + " 2>/dev/null");
     }
-    std::sort(out.begin(), out.end());
+    for (const auto& [path, state] : snapshot(tmpl))
+      if (state.type == 'f') out[upper(last_component(path))] = state;
+    std::error_code ec;
+    fs::remove_all(tmpl, ec);
     return out;
   }();
-  return names;
+  return files;
+}
+
+bool installed_file(const PackDrive& drive, const std::string& path) {
+  const auto& files = volume_files();
+  auto it = files.find(upper(last_component(path)));
+  if (it == files.end()) return false;
+  Snapshot one = snapshot_of_file(drive.root() + "/" + path);
+  return one.size() == 1 && one.begin()->second.hash == it->second.hash && one.begin()->second.size == it->second.size;
 }
 
 std::string upper(std::string s) {

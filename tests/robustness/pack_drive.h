@@ -43,6 +43,7 @@ struct FileState {
 // Paths relative to the root, "/" separated.
 using Snapshot = std::map<std::string, FileState>;
 Snapshot snapshot(const std::string& root);
+Snapshot snapshot_of_file(const std::string& host_path);
 
 struct Changes {
   std::vector<std::string> added, removed, changed;
@@ -53,12 +54,17 @@ Changes compare(const Snapshot& before, const Snapshot& after);
 // The changes that `allowed` does not account for (it sees each path and
 // whether it was added, removed or changed: 'a', 'r', 'c').
 Changes unexplained(const Changes& changes, const std::function<bool(const std::string&, char)>& allowed);
+// Takes the renames out of `changes`: a path removed and one added in the
+// same directory with the same content.
+Changes without_renames(const Changes& changes, const Snapshot& before, const Snapshot& after);
 
 // A dBASE III table with exactly one record: what a saved application is.
 bool is_application_file(const std::string& host_path);
-// Names of the files in the distribution's volumes (upper case), the only
-// names an installation may create.
-const std::vector<std::string>& volume_file_names();
+// The files of the distribution's volumes by name (upper case): the only
+// files an installation may create, each whole.
+const std::map<std::string, FileState>& volume_files();
+// An added file that is one of the volumes' files, whole.
+bool installed_file(const PackDrive& drive, const std::string& path);
 
 std::string upper(std::string s);
 std::string last_component(const std::string& path);

@@ -74,6 +74,7 @@ void Pane::send(const std::vector<Key>& keys) {
 }
 
 std::string Pane::screen() const { return tmux("capture-pane -p"); }
+std::string Pane::screen_with_colours() const { return tmux("capture-pane -p -e"); }
 
 std::vector<std::string> Pane::rows() const {
   std::vector<std::string> out;

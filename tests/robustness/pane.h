@@ -28,6 +28,7 @@ class Pane {
   void type(const std::string& bytes) { send(Key{Key::Kind::Bytes, bytes}); }
 
   std::string screen() const;               // the visible rows as text
+  std::string screen_with_colours() const;  // the same with the colour escapes (capture-pane -e)
   std::vector<std::string> rows() const;    // the same, one string a row, always `rows` of them
   std::string format(const std::string& fmt) const;  // "#{alternate_on}"
   int cursor_row() const;  // 0-based

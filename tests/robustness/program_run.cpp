@@ -4,6 +4,7 @@
 #include "program_run.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -40,9 +41,14 @@ ProgramRun::ProgramRun(const PackDrive& drive, const Launch& launch, int cols, i
                                             {"PACK_AUDIO", "none"},
                                             {"COLORTERM", "truecolor"}};
   for (const auto& [k, v] : launch.env) env[k] = v;
-  std::string inner = "ulimit -c unlimited; echo $$ > \"$0/pid\"; cd \"$1\" || exit 127; shift; exec env -u PACK_CONSOLE \"$@\"";
+  for (const auto& k : launch.unset) env.erase(k);
+  std::string inner = "ulimit -c unlimited; echo $$ > \"$0/pid\"; cd \"$1\" || exit 127; shift; exec \"$@\"";
   std::string line = "stty -g > " + quote(file("before")) + "; sh -c " + quote(inner) + " " + quote(base_) + " " +
                      quote(launch.dir);
+  if (!launch.user.empty())
+    line += " setpriv --reuid=" + quote(launch.user) + " --regid=" + quote(launch.user) + " --clear-groups --";
+  line += " env -u PACK_CONSOLE";
+  for (const auto& k : launch.unset) line += " -u " + quote(k);
   for (const auto& [k, v] : env) line += " " + quote(k + "=" + v);
   line += " " + quote(launch.program);
   for (const auto& a : launch.args) line += " " + quote(a);
@@ -56,6 +62,9 @@ ProgramRun::~ProgramRun() {
   int p = pid();
   pane_.reset();
   if (p > 0 && !ended()) kill(p, SIGKILL);
+  // And whatever it started that outlived it (a test has reported that);
+  // a drive has one run at a time.
+  for (int left : leftover_processes()) kill(left, SIGKILL);
   std::error_code ec;
   fs::remove_all(base_, ec);
 }
@@ -95,6 +104,9 @@ bool ProgramRun::wait_started(int timeout_ms) const {
 
 bool ProgramRun::terminal_restored(std::string* why) const {
   std::string problems;
+  // tmux reads the pane's output on its own time: once the shell's line
+  // after the program shows, everything the program wrote has been read.
+  if (!pane_->wait_for("robust-status=", 3000)) problems += " the shell's line after the program never showed;";
   std::string before = slurp(file("before")), after = slurp(file("after"));
   if (before.empty()) problems += " no stty -g from before the run;";
   if (before != after) problems += " stty -g differs: before " + before + ", after " + after + ";";

@@ -18,6 +18,8 @@ struct Launch {
   std::vector<std::string> args;
   std::string dir;                         // host directory it starts in
   std::map<std::string, std::string> env;  // besides COMSPEC, DOS_DRIVE_C, PACK_AUDIO=none
+  std::vector<std::string> unset;          // variables the program starts without
+  std::string user;                        // runs as this user (through setpriv) when not empty
 };
 
 class ProgramRun {
