@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -183,7 +184,7 @@ Outcome cmd_ren(std::string_view args) {
   if (!split_target(w[0], src)) { say_line("Duplicate file name or file not found"); return Outcome::Continue; }
   auto sources = matching_files(src.host_dir, src.name);
   if (sources.empty()) { say_line("Duplicate file name or file not found"); return Outcome::Continue; }
-  bool failed = false;
+  bool failed = false, denied = false;
   for (const auto& s : sources) {
     std::string target = dos::apply_rename_pattern(s, pattern);
     if (!dos::valid_short_name(target) && !(target == s)) {
@@ -201,9 +202,12 @@ Outcome cmd_ren(std::string_view args) {
       unlink(join(src.host_dir, s).c_str());
     } else if (errno == EEXIST || renameat2(AT_FDCWD, join(src.host_dir, s).c_str(), AT_FDCWD, host_target.c_str(), RENAME_NOREPLACE) != 0) {
       failed = true;
+      // A directory that may not be written (read-only, no permission) is no duplicate name.
+      if (errno == EACCES || errno == EPERM || errno == EROFS) denied = true;
     }
   }
-  if (failed) say_line("Duplicate file name or file not found");
+  if (denied) say_line("Access denied");
+  else if (failed) say_line("Duplicate file name or file not found");
   return Outcome::Continue;
 }
 

@@ -4,6 +4,8 @@
 // console, and a count closes the run. Exit status 0 when every entry was
 // unpacked, 1 when anything was refused, damaged or missing, 2 for a wrong
 // command line.
+#include <signal.h>
+
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,30 @@
 #include "unpack.h"
 
 namespace {
+
+// A signal that ends the unpacker first deletes the file it was writing,
+// then ends the program as the console's handler does (the terminal back
+// when the unpacker owns it).
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+struct sigaction g_console_handler[NSIG];
+
+void on_ending_signal(int sig) {
+  un::remove_unfinished_file();
+  const struct sigaction& before = g_console_handler[sig];
+  if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN && !(before.sa_flags & SA_SIGINFO))
+    before.sa_handler(sig);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void watch_ending_signals() {
+  for (int sig : kEndingSignals) {
+    struct sigaction ours = {};
+    ours.sa_handler = on_ending_signal;
+    sigemptyset(&ours.sa_mask);
+    sigaction(sig, &ours, &g_console_handler[sig]);
+  }
+}
 
 void say(std::string_view text) {
   console::write(text);
@@ -50,6 +76,8 @@ std::string summary(const un::Outcome& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  console::open();
+  watch_ending_signals();
   if (argc < 2 || argc > 3) {
     say("Usage: un VOLUME [DIR]");
     return 2;

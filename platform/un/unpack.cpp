@@ -7,9 +7,11 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -80,6 +82,15 @@ std::string error_text(archive* a) {
   return e != 0 ? std::strerror(e) : "unknown error";
 }
 
+// The disk writer's words ("Write failed") say what failed; the system's
+// ("No space left on device") why.
+std::string disk_error_text(archive* disk) {
+  std::string text = error_text(disk);
+  int e = archive_errno(disk);
+  if (e > 0 && text.find(std::strerror(e)) == std::string::npos) text += std::string(" (") + std::strerror(e) + ")";
+  return text;
+}
+
 // Copies the data of the current entry; gives the reader's or writer's
 // complaint, empty on success. `fatal` is set when the reader cannot go on.
 std::string copy_data(archive* in, archive* out, bool& fatal) {
@@ -93,9 +104,26 @@ std::string copy_data(archive* in, archive* out, bool& fatal) {
       fatal = r == ARCHIVE_FATAL;
       return error_text(in);
     }
-    if (archive_write_data_block(out, block, size, offset) < ARCHIVE_WARN) return error_text(out);
+    // The disk writer says a failed write (a full disk, a read-only
+    // directory) with a warning, and would then make up the file's size
+    // with a hole: anything short of OK is a file that was not written.
+    if (archive_write_data_block(out, block, size, offset) != ARCHIVE_OK) return disk_error_text(out);
   }
 }
+
+// The file being written (relative to the destination, the working
+// directory meanwhile), for remove_unfinished_file.
+char g_unfinished[4096];
+volatile sig_atomic_t g_writing = 0;
+
+void begin_file(const std::string& path) {
+  if (path.size() >= sizeof g_unfinished) return;
+  std::memcpy(g_unfinished, path.c_str(), path.size() + 1);
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // the name is whole before the flag says so
+  g_writing = 1;
+}
+
+void end_file() { g_writing = 0; }
 
 Reader open_volume(const std::string& volume, Outcome& out) {
   Reader in(archive_read_new());
@@ -123,6 +151,12 @@ Reader reopen_after(const std::string& volume, int entries) {
 }
 
 }  // namespace
+
+void remove_unfinished_file() {
+  if (!g_writing) return;
+  g_writing = 0;
+  unlink(g_unfinished);
+}
 
 Outcome unpack_volume(const std::string& volume, const std::string& dest, Reporter& report) {
   Outcome out;
@@ -182,9 +216,11 @@ Outcome unpack_volume(const std::string& volume, const std::string& dest, Report
     if (kind == EntryKind::Directory) perm |= 0700;  // the unpacker must get into it
     archive_entry_set_perm(entry, perm);
 
+    if (kind == EntryKind::File) begin_file(path);
     if (archive_write_header(disk.get(), entry) < ARCHIVE_WARN) {
+      end_file();
       ++out.failed;
-      report.failed(name, error_text(disk.get()));
+      report.failed(name, disk_error_text(disk.get()));
       continue;
     }
     names.created(path);
@@ -192,10 +228,11 @@ Outcome unpack_volume(const std::string& volume, const std::string& dest, Report
     std::string problem;
     if (kind == EntryKind::File) problem = copy_data(in.get(), disk.get(), fatal);
     if (archive_write_finish_entry(disk.get()) < ARCHIVE_WARN && problem.empty())
-      problem = error_text(disk.get());
+      problem = disk_error_text(disk.get());
     if (!problem.empty()) {
       // A half-written or corrupt file must not pass for the real one.
       if (kind == EntryKind::File) unlink(path.c_str());
+      end_file();
       ++out.failed;
       report.failed(name, problem);
       if (fatal) {
@@ -210,6 +247,7 @@ Outcome unpack_volume(const std::string& volume, const std::string& dest, Report
       }
       continue;
     }
+    end_file();
     if (kind == EntryKind::File) {
       ++out.files;
       report.unpacked(path);

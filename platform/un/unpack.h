@@ -40,4 +40,9 @@ struct Outcome {
 // and is restored afterwards.
 Outcome unpack_volume(const std::string& volume, const std::string& dest, Reporter& report);
 
+// Deletes the file being written, if there is one: for a signal handler
+// (it touches only plain data), so that a run ended halfway leaves no half
+// file under a real name.
+void remove_unfinished_file();
+
 }  // namespace un

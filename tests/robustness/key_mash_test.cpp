@@ -38,8 +38,8 @@ bool application(const PackDrive& d, const std::string& path, char kind) {
          is_application_file(d.root() + "/" + path);
 }
 
-// An installation: new directories, and files under the names the volumes
-// hold; nothing that was there is removed or changed.
+// An installation: new directories, and the volumes' files, each whole;
+// nothing that was there is removed or changed.
 bool installation(const PackDrive& d, const std::string& path, char kind) {
   if (kind != 'a') return false;
   return fs::is_directory(d.root() + "/" + path) || installed_file(d, path);
@@ -145,7 +145,7 @@ size_t send_stream(ProgramRun& run, const std::vector<Key>& keys, size_t at, std
 void expect_clean_end(const ProgramRun& run, const std::string& what) {
   EXPECT_EQ(run.status(), 0) << what;
   std::string why;
-  EXPECT_TRUE(run.terminal_restored(&why)) << what << ":" << why;
+  EXPECT_TRUE(run.terminal_restored(&why)) << what << ":" << why << "\nscreen:\n" << run.pane().screen();
   EXPECT_TRUE(run.leftover_processes().empty()) << what << ", still running:" << run.leftover_description();
 }
 

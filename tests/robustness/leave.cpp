@@ -29,7 +29,7 @@ const Answer kAnswers[] = {
     {"Is above Information OK", "confirmation box", {bytes("e")}},
     {"The name of saved file is", "upload notice", {name("Enter")}},
     {"Do you have a sound card?", "sound-card question", {name("Escape"), bytes("n"), name("Enter")}},
-    {"Which do you select?", "device menu", {bytes("1")}},
+    {"Which do you select?", "device menu", {name("Escape"), bytes("1"), name("Enter")}},
     {"to DRAVSTALL the July 1994 Pack?", "installer's question", {name("Escape"), bytes("n"), name("Enter")}},
     {"Do not put", "installer's path question (the default)", {name("Escape"), name("Enter")}},
     {"press any key to return", "now playing", {bytes("x")}},

@@ -110,6 +110,8 @@ void Pane::resize(int cols, int rows) {
   tmux("resize-window -x " + std::to_string(cols) + " -y " + std::to_string(rows));
 }
 
+void Pane::close() { tmux("kill-pane"); }
+
 std::vector<std::string> glyphs(const std::string& row) {
   std::vector<std::string> out;
   for (size_t i = 0; i < row.size();) {

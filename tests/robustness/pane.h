@@ -34,6 +34,7 @@ class Pane {
   int cursor_row() const;  // 0-based
   bool wait_for(const std::string& text, int timeout_ms = 5000) const;
   void resize(int cols, int rows);
+  void close();  // the pane goes, as a terminal window closed: its programs get SIGHUP
 
  private:
   std::string tmux(const std::string& args) const;

@@ -43,7 +43,10 @@ ProgramRun::ProgramRun(const PackDrive& drive, const Launch& launch, int cols, i
   for (const auto& [k, v] : launch.env) env[k] = v;
   for (const auto& k : launch.unset) env.erase(k);
   std::string inner = "ulimit -c unlimited; echo $$ > \"$0/pid\"; cd \"$1\" || exit 127; shift; exec \"$@\"";
-  std::string line = "stty -g > " + quote(file("before")) + "; sh -c " + quote(inner) + " " + quote(base_) + " " +
+  // Keys a test sends after the program has ended reach the shell's
+  // terminal: Ctrl-C or Ctrl-Z there must not end or stop the shell that
+  // notes the terminal after the program.
+  std::string line = "trap '' INT QUIT TSTP; stty -g > " + quote(file("before")) + "; sh -c " + quote(inner) + " " + quote(base_) + " " +
                      quote(launch.dir);
   if (!launch.user.empty())
     line += " setpriv --reuid=" + quote(launch.user) + " --regid=" + quote(launch.user) + " --clear-groups --";

@@ -12,6 +12,8 @@
 // ROBUST_STOP_SEEDS=N runs seeds 1..N for every program (default 1).
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -98,7 +100,9 @@ TEST_P(StoppedAtRandom, TerminalBackNothingRunningNothingLost) {
 
     std::unique_ptr<ProgramRun> run;
     size_t at = 0;
-    do {  // a program the keys end is started again for the rest of them
+    // A program the keys end (even during the pause before the stop) is
+    // started again for the rest of them.
+    for (int attempt = 0; attempt < 20; ++attempt) {
       run.reset();  // the last round's pane goes first: one run on a drive at a time
       run = std::make_unique<ProgramRun>(drive, launch);
       ASSERT_TRUE(run->wait_started()) << run->pane().screen();
@@ -111,15 +115,23 @@ TEST_P(StoppedAtRandom, TerminalBackNothingRunningNothingLost) {
         at += part.size();
         std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 60));
       }
-      if (run->ended()) run->wait_ended(1000);
-    } while (run->ended());
-    std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 700));  // the moment
+      if (!run->ended()) std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 700));  // the moment
+      if (!run->ended()) break;
+      run->wait_ended(1000);
+      EXPECT_EQ(run->status(), 0) << "ended by the keys " << describe(keys);
+    }
+    ASSERT_FALSE(run->ended()) << "the keys end " << t.name << " every time";
     const std::string moment = "after " + describe(keys) + " and a pause, screen:\n" + run->pane().screen();
 
     if (stop == Stop::Term) {
-      ASSERT_EQ(kill(run->pid(), SIGTERM), 0);
-      ASSERT_TRUE(run->wait_ended(5000)) << t.name << " did not end on SIGTERM " << moment;
-      EXPECT_EQ(run->status(), 128 + SIGTERM) << moment;
+      if (kill(run->pid(), SIGTERM) != 0) {
+        // It ended by the last keys just now: an ordinary end then.
+        ASSERT_TRUE(run->wait_ended(2000)) << moment;
+        EXPECT_EQ(run->status(), 0) << moment;
+      } else {
+        ASSERT_TRUE(run->wait_ended(5000)) << t.name << " did not end on SIGTERM " << moment;
+        EXPECT_EQ(run->status(), 128 + SIGTERM) << moment;
+      }
     } else {
       // Each press ends the program reading the keys then, down to the one started.
       for (int press = 0; press < (t.break_ends_it ? 8 : 2) && !run->ended(); ++press) {
@@ -166,6 +178,61 @@ TEST(Stopped, SigtermToTheFrontEndWhileTheFormRunsEndsTheFormToo) {
   EXPECT_TRUE(run.terminal_restored(&why)) << why;
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_TRUE(run.leftover_processes().empty()) << "still running:" << run.leftover_description();
+}
+
+// The terminal window closed while the form runs under the music runner
+// under the front end: every program of the run goes.
+TEST(Stopped, AClosedTerminalEndsEveryProgramOfTheRun) {
+  PackDrive drive;
+  ProgramRun run(drive, {drive.host("DRAVPACK/dravpack.exe"), {}, drive.pack_dir(), {}, {}, {}});
+  ASSERT_TRUE(run.pane().wait_for("Do you have a sound card?")) << run.pane().screen();
+  run.pane().send({{Key::Kind::Bytes, "y1"}, {Key::Kind::Name, "Enter"}});
+  for (int i = 0; i < 20 && !run.pane().wait_for("5. Exit", 500); ++i) run.pane().type("x");
+  run.pane().send({{Key::Kind::Name, "Up"}, {Key::Kind::Name, "Up"}, {Key::Kind::Name, "Enter"}});
+  ASSERT_TRUE(run.pane().wait_for("Press ESC to Exit")) << run.pane().screen();
+  ASSERT_FALSE(run.leftover_processes().empty());
+  run.pane().close();
+  std::vector<int> left;
+  for (int i = 0; i < 50; ++i) {
+    left = run.leftover_processes();
+    if (left.empty()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(left.empty()) << "still running after the hangup:" << run.leftover_description();
+}
+
+// The unpacker ended by SIGTERM halfway through a file left the half file
+// under its real name, where it passed for the pack's own. Thirty runs,
+// each stopped at a random moment of its first few milliseconds: every
+// file in the directory is whole.
+TEST(Stopped, SigtermToTheUnpackerLeavesNoHalfFile) {
+  PackDrive drive({.installed = false, .distribution = true});
+  const std::string dest = drive.root() + "/OUT";
+  std::mt19937 rng(77);
+  int stopped_halfway = 0;
+  for (int run = 0; run < 30; ++run) {
+    fs::remove_all(dest);
+    fs::create_directory(dest);
+    std::string line = "cd " + quote(drive.root()) + " && exec env DOS_DRIVE_C=" + quote(drive.root()) + " " +
+                       quote(drive.host("ZIP/un.dvk")) + " 'C:\\ZIP\\dpack.4' OUT < /dev/null > /dev/null 2>&1";
+    pid_t pid = fork();
+    if (pid == 0) {
+      execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(rng() % 9000));
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status)) ++stopped_halfway;
+    for (const auto& [path, state] : snapshot(dest)) {
+      if (state.type == 'f') {
+        EXPECT_TRUE(installed_file(drive, "OUT/" + path)) << path << " is half written, run " << run;
+      }
+    }
+  }
+  EXPECT_GT(stopped_halfway, 5) << "the runs were not stopped while they unpacked";
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, StoppedAtRandom,
