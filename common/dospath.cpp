@@ -302,6 +302,21 @@ std::string find_in(const std::string& host_dir, std::string_view name) {
   return {};
 }
 
+// The pack's programs and outside programs: the only names looked for on
+// the host's PATH. Any other host tool started from the pack's prompt would
+// get the raw terminal of the pack, where Ctrl-C is a key and the break key
+// means nothing to it: "wc" or "more" would wait for an end of input that no
+// key can give, and the user could not get back. DOS knows no such names.
+constexpr std::string_view kPackPrograms[] = {"dravpack", "gifs",   "drav", "dravstall", "doscmd", "intromod",
+                                              "dmp",      "vpreg",  "cshow", "state",    "un"};
+
+bool is_pack_program(std::string_view name) {
+  std::string_view base = name.substr(0, name.find('.'));
+  for (std::string_view p : kPackPrograms)
+    if (base.size() == p.size() && strncasecmp(base.data(), p.data(), p.size()) == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 std::string find_program(std::string_view name) {
@@ -333,7 +348,7 @@ std::string find_program(std::string_view name) {
       rest.remove_prefix(semi + 1);
     }
   }
-  if (const char* path = std::getenv("PATH")) {
+  if (const char* path = is_pack_program(name) ? std::getenv("PATH") : nullptr) {
     std::string_view rest = path;
     while (!rest.empty()) {
       auto colon = rest.find(':');

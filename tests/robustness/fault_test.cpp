@@ -131,6 +131,40 @@ INSTANTIATE_TEST_SUITE_P(Programs, BadComspec,
                                                               Comspec::NotAProgram)),
                          comspec_case_name);
 
+// --- Host tools at the prompt ---------------------------------------------
+
+// Key mashing found it: "WC" typed at the pack's prompt started the host's
+// wc, which waited for an end of input that the raw terminal cannot give;
+// no key got the user back. Host tools are not programs of the pack's DOS;
+// the pack's own programs are still found on the host's PATH.
+TEST(HostTools, ThePromptDoesNotStartThemButFindsThePacksOwnOnThePath) {
+  PackDrive drive({.installed = true, .distribution = true});
+  Launch prompt{bin("doscmd"), {}, drive.pack_dir(), {}, {}, {}};
+  prompt.env["PATH"] = fs::path(bin("un")).parent_path().string() + ":/usr/bin:/bin";
+  ProgramRun run(drive, prompt);
+  Pane& pane = run.pane();
+  ASSERT_TRUE(pane.wait_for("C:\\DRAVPACK>")) << pane.screen();
+  for (const char* tool : {"WC", "w", "cat", "more", "sort"}) {
+    pane.type(tool);
+    pane.press("Enter");
+  }
+  pane.type("echo still-here");
+  pane.press("Enter");
+  ASSERT_TRUE(pane.wait_for("\nstill-here")) << pane.screen();
+  int bad = 0;
+  for (const auto& row : pane.rows()) bad += row == "Bad command or file name";
+  EXPECT_EQ(bad, 5) << pane.screen();
+  pane.type("un");  // build/bin/un, on the host's PATH only
+  pane.press("Enter");
+  EXPECT_TRUE(pane.wait_for("Usage: un VOLUME [DIR]")) << pane.screen();
+  pane.type("exit");
+  pane.press("Enter");
+  ASSERT_TRUE(run.wait_ended(5000)) << pane.screen();
+  EXPECT_EQ(run.status(), 0);
+  std::string why;
+  EXPECT_TRUE(run.terminal_restored(&why)) << why;
+}
+
 // --- Pack files ------------------------------------------------------------
 
 enum class Damage { Missing, Directory, Pipe, NoPermission, Garbage };

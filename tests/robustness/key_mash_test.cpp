@@ -5,7 +5,9 @@
 // it, and may leave no file on the drive but those its roads create.
 //
 // ROBUST_MASH_SEEDS=N runs seeds 1..N for every program (default: one
-// seed each); ROBUST_MASH_KEYS sets the length of a stream.
+// seed each); ROBUST_MASH_KEYS sets the length of a stream;
+// ROBUST_MASH_COMSPEC names another interpreter (a logging wrapper, to see
+// which roads the streams took).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -164,6 +166,7 @@ TEST_P(KeyMash, RandomKeysThenTheWayOut) {
     Launch launch = c.launch(drive, seed);
     if (launch.program.empty()) GTEST_SKIP() << c.name << " is not in this build";
     launch.env["PACK_CLOCK"] = clock_for(seed);
+    if (const char* comspec = std::getenv("ROBUST_MASH_COMSPEC")) launch.env["COMSPEC"] = comspec;
     const Snapshot before = snapshot(drive.root());
     const std::vector<Key> keys = random_keys(seed, count, c.mix);
     std::mt19937 pacing(seed ^ 0x9e3779b9u);

@@ -86,7 +86,7 @@ TEST_P(Resized, TheSameScreenComesBack) {
   settled_screen(run.pane());
   const std::string before = run.pane().screen_with_colours();
 
-  for (auto [cols, rows] : {std::pair{60, 20}, std::pair{100, 30}}) {
+  for (auto [cols, rows] : {std::pair{60, 20}, std::pair{100, 30}, std::pair{20, 5}}) {
     SCOPED_TRACE("resized to " + std::to_string(cols) + "x" + std::to_string(rows) + " and back");
     run.pane().resize(cols, rows);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
