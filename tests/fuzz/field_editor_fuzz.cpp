@@ -64,14 +64,14 @@ void edit_fields(const uint8_t*& data, std::size_t& size, PlacedField (&fields)[
   if (size > 0) { ++data; --size; }
   form::GETLIST.clear();
   for (int i = 0; i < count; ++i) {
-    uint8_t spec[4] = {0, 0, 1, 0};
-    for (int k = 0; k < 4 && size > 0; ++k, ++data, --size) spec[k] = *data;
-    const int width = 1 + spec[2] % form::kMaxEntryWidth;
-    const bool numeric = spec[3] & 0x80;
-    fields[i].width = numeric ? 1 + spec[2] % 18 : width;  // a long holds 18 digits
+    uint8_t layout[4] = {0, 0, 1, 0};
+    for (int k = 0; k < 4 && size > 0; ++k, ++data, --size) layout[k] = *data;
+    const int width = 1 + layout[2] % form::kMaxEntryWidth;
+    const bool numeric = layout[3] & 0x80;
+    fields[i].width = numeric ? 1 + layout[2] % 18 : width;  // a long holds 18 digits
     fields[i].var = numeric ? EntryVariable::numeric(fields[i].width) : EntryVariable::character(width);
-    form::PLACE_FIELD(spec[0] % screen::kRows, spec[1] % screen::kCols, fields[i].var, "f",
-                      kPictures[(spec[3] & 0x7F) % std::size(kPictures)]);
+    form::PLACE_FIELD(layout[0] % screen::kRows, layout[1] % screen::kCols, fields[i].var, "f",
+                      kPictures[(layout[3] & 0x7F) % std::size(kPictures)]);
   }
 }
 
