@@ -53,6 +53,10 @@ int run(const std::string& program, const std::vector<std::string>& args, const 
     if (errno != EINTR) { g_child = 0; return -1; }
   }
   g_child = 0;
+  // A child ended by the break key or a signal may have left the cursor
+  // hidden (the viewers hide it); the pack's programs always show it.
+  bool ended_normally = WIFEXITED(status) && WEXITSTATUS(status) != 255;
+  if (!ended_normally) console::set_cursor_visible(true);
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;
