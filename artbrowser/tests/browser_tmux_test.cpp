@@ -20,26 +20,7 @@ std::string Rtrim(std::string s) {
   return s;
 }
 
-std::vector<std::string> Rows(const std::string& text) {
-  std::vector<std::string> out;
-  std::stringstream ss(text);
-  std::string line;
-  while (std::getline(ss, line)) out.push_back(Rtrim(line));
-  out.resize(25);
-  return out;
-}
-
-// The pane's rows once they have stopped changing.
-std::vector<std::string> Settled(const harness::TmuxPane& pane) {
-  std::string last, now;
-  for (int i = 0; i < 100; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    now = pane.capture();
-    if (!now.empty() && now == last) break;
-    last = now;
-  }
-  return Rows(now);
-}
+std::vector<std::string> Settled(const harness::TmuxPane& pane) { return pane.settled_rows(); }
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 

@@ -23,27 +23,6 @@ std::string rtrim(std::string s) {
   return s;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::stringstream ss(text);
-  std::string line;
-  while (std::getline(ss, line)) out.push_back(rtrim(line));
-  out.resize(25);
-  return out;
-}
-
-// The pane's text once it has stopped changing.
-std::string settled(const harness::TmuxPane& pane) {
-  std::string last, now;
-  for (int i = 0; i < 100; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    now = pane.capture();
-    if (!now.empty() && now == last) break;
-    last = now;
-  }
-  return now;
-}
-
 std::string env_prefix(const harness::Drive& d) {
   return "COLORTERM=truecolor DOS_DRIVE_C='" + d.root() + "' COMSPEC='" + harness::bin_path("doscmd") + "' ";
 }
@@ -56,7 +35,7 @@ TEST(ConsoleInTerminal, TypeShowsWhatTheScreenModelHolds) {
     auto model = d.run(harness::bin_path("kit_probe"), {.keys = "x"}, {"commands-wait", "cls", "type pic.ans"});
     harness::TmuxPane pane(env_prefix(d) + "'" + harness::bin_path("kit_probe") + "' commands-wait cls 'type pic.ans'",
                            d.root());
-    auto shown = lines_of(settled(pane));
+    auto shown = pane.settled_rows();
     for (int row = 0; row < 25; ++row) EXPECT_EQ(shown[row], rtrim(model.row_text(row))) << e.path() << " row " << row;
     pane.send_keys("x", true);
   }

@@ -229,6 +229,17 @@ Result Drive::run(const std::string& program, const Options& o, const std::vecto
   return result;
 }
 
+std::string shell_output(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
 std::string bin_path(const std::string& name) { return std::string(PACK_BIN_DIR) + "/" + name; }
 
 std::string corpus_path(const std::string& rel) {

@@ -69,6 +69,9 @@ class Drive {
   std::string root_;
 };
 
+// What a shell command writes on its standard output.
+std::string shell_output(const std::string& command);
+
 // Host path of a built program: build/bin/NAME.
 std::string bin_path(const std::string& name);
 // Host path of a file of the corpus of files made by others (tests/corpus/REL).

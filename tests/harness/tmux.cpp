@@ -2,6 +2,10 @@
 // (a socket under /tmp), so tests may run side by side.
 #include "tmux.h"
 
+#include <sstream>
+
+#include "harness.h"
+
 #include <unistd.h>
 
 #include <array>
@@ -22,16 +26,7 @@ std::string quote(const std::string& s) {
   return out + "'";
 }
 
-std::string run(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  pclose(p);
-  return out;
-}
+std::string run(const std::string& cmd) { return shell_output(cmd); }
 
 }  // namespace
 
@@ -67,6 +62,25 @@ void TmuxPane::send_keys(const std::string& keys, bool literal) {
 
 std::string TmuxPane::capture() const { return tmux("capture-pane -p"); }
 std::string TmuxPane::capture_with_escapes() const { return tmux("capture-pane -p -e -N"); }
+
+std::vector<std::string> TmuxPane::settled_rows() const {
+  std::string last, now;
+  for (int i = 0; i < 100; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    now = capture();
+    if (!now.empty() && now == last) break;
+    last = now;
+  }
+  std::vector<std::string> rows;
+  std::stringstream ss(now);
+  std::string line;
+  while (std::getline(ss, line)) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    rows.push_back(line);
+  }
+  rows.resize(25);
+  return rows;
+}
 
 bool TmuxPane::wait_for(const std::string& text, int timeout_ms) const {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);

@@ -3,6 +3,7 @@
 // screen comes back with capture-pane.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace harness {
 
@@ -20,6 +21,8 @@ class TmuxPane {
   std::string capture() const;
   // With the colour and attribute escapes (capture-pane -e).
   std::string capture_with_escapes() const;
+  // The 25 rows, trailing blanks cut, once the screen has stopped changing.
+  std::vector<std::string> settled_rows() const;
   // Waits until the screen holds `text`; false after `timeout_ms`.
   bool wait_for(const std::string& text, int timeout_ms = 5000) const;
   // A tmux format value of the pane, e.g. "#{alternate_on}".
