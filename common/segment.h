@@ -9,11 +9,12 @@
 #include <sys/types.h>
 
 #include "screen.h"
+#include "terminal_caps.h"
 
 namespace segment {
 
 constexpr uint32_t kMagic = 0x44524156;  // "DRAV"
-constexpr uint32_t kVersion = 3;
+constexpr uint32_t kVersion = 4;
 constexpr int kKeyQueue = 256;
 constexpr int kDirLength = 128;
 
@@ -31,6 +32,9 @@ struct Segment {
   uint8_t ice_colours;          // blink bit shown as bright background
   uint8_t terminal;             // a terminal is attached to the output
   uint8_t overdrawn;            // a picture was drawn over the text cells
+
+  // What the terminal answered to the start-up queries.
+  terminal::Caps caps;
 
   // Keyboard type-ahead: DOS key codes (an extended key takes two entries).
   uint8_t keys[kKeyQueue];
