@@ -19,6 +19,10 @@
 #include "process.h"
 #include "segment.h"
 #include "terminal.h"
+#include "terminal_palette.h"
+#include "terminal_query.h"
+
+extern char** environ;
 
 namespace console {
 namespace {
@@ -82,17 +86,6 @@ void on_fatal_signal(int sig) {
   }
   signal(sig, SIG_DFL);
   raise(sig);
-}
-
-bool wants_truecolour() {
-  const char* force = std::getenv("PACK_COLOURS");
-  if (force && std::strcmp(force, "16") == 0) return false;
-  if (force && std::strcmp(force, "24bit") == 0) return true;
-  const char* ct = std::getenv("COLORTERM");
-  if (ct && (std::strcmp(ct, "truecolor") == 0 || std::strcmp(ct, "24bit") == 0)) return true;
-  const char* term = std::getenv("TERM");
-  if (term && (std::strstr(term, "direct") || std::strstr(term, "truecolor"))) return true;
-  return false;
 }
 
 void write_last_screen() {
@@ -232,7 +225,6 @@ void open() {
   clock_gettime(CLOCK_MONOTONIC_COARSE, &g.last_input_check);
   signal(SIGWINCH, on_resize);
   if (created) {
-    g.seg->truecolour = wants_truecolour();
     g.seg->terminal = isatty(1) ? 1 : 0;
     terminal::setup(0, 1);
     signal(SIGPIPE, SIG_IGN);
@@ -242,7 +234,17 @@ void open() {
   for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
     signal(sig, on_fatal_signal);
   std::atexit(at_exit);
+  if (created) {
+    // Asked once per run, with every way out already in place: the
+    // answers stay in the segment for the programs started later.
+    terminal::Caps& caps = g.seg->caps;
+    terminal::detect(0, 1, g.decoder, push_key, caps, environ);
+    g.seg->truecolour = caps.colours == terminal::kColours24bit;
+    if (caps.colours == terminal::kColoursPalette) terminal::set_vga_palette(1, caps);
+  }
 }
+
+const terminal::Caps& caps() { open(); return g.seg->caps; }
 
 bool is_owner() { open(); return g.owner; }
 

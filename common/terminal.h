@@ -47,6 +47,9 @@ std::size_t attr_sequence(uint8_t attr, bool truecolour, bool ice, char* out);
 // them (also from a signal handler: it only writes saved bytes).
 void setup(int in_fd, int out_fd);
 void restore();
+// Bytes that restore() writes too, after the undo of the set-up (for a
+// change made later, such as the palette). Ignored when not set up.
+void add_undo(std::string_view bytes);
 bool is_set_up();
 // Size of the terminal, 0 when unknown.
 void size(int out_fd, int* cols, int* rows);

@@ -2,10 +2,12 @@
 
 #include "console.h"
 
+extern char** environ;
+
 namespace picture {
 
 PictureScreen::PictureScreen(GraphicsMode mode) : renderer_(mode) {}
-PictureScreen::PictureScreen() : renderer_(graphics_mode_from_environment()) {}
+PictureScreen::PictureScreen() : renderer_(graphics_mode_for(environ, console::caps())) {}
 
 void PictureScreen::show(const RgbaFrame& frame) {
   console::set_cursor_visible(false);

@@ -10,7 +10,7 @@ namespace picture {
 class PictureScreen {
  public:
   explicit PictureScreen(GraphicsMode mode);
-  PictureScreen();  // the mode of this terminal (graphics_mode_from_environment)
+  PictureScreen();  // the mode of this terminal (graphics_mode_for its answers)
 
   TerminalPicture& renderer() { return renderer_; }
   // Blanks the console in black and draws the frame, as large as it fits.
