@@ -85,7 +85,7 @@ std::string colour_words(const terminal::Caps& c) {
       return "24bit: exact VGA colours as RGB (" + why + ")";
     default:
       if (!c.colours_forced) why = "no palette answer, no COLORTERM";
-      return "16: the terminal's own, bright ones as 90-97 (" + why + ")";
+      return "16: its own colours, bright as 90-97 (" + why + ")";
   }
 }
 
@@ -140,8 +140,8 @@ void draw(const Facts& f, screen::Model& m) {
   for (auto& row : m.cells)
     for (auto& cell : row) cell = screen::Cell{' ', kText};
   put(m, 0, 0, std::string(80, ' '), kTitle);
-  put(m, 0, 1, "TERMCHECK  the pack's test card: if the art looks wrong, this says why", kTitle);
-  put(m, 0, 64, "Any key leaves", kTitle);
+  put(m, 0, 1, "TERMCHECK  the pack's test card: what this terminal shows", kTitle);
+  put(m, 0, 65, "Any key leaves", kTitle);
   // Glyph table, rows 1..17, columns 0..33.
   const char* hex = "0123456789ABCDEF";
   for (int c = 0; c < 16; ++c) put(m, 1, 3 + 2 * c, std::string(1, hex[c]), kLabel);
