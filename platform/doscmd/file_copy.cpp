@@ -56,12 +56,30 @@ bool copy_data(int in, int out, off_t size) {
 
 }  // namespace
 
-CopyResult copy_file_at(int from_dir, const std::string& from_name, int to_dir, const std::string& to_name) {
+CopyResult copy_file_at(int from_dir, const std::string& from_name, int to_dir, const std::string& to_name,
+                        bool target_exists) {
   int in = ::openat(from_dir, from_name.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat from_st;
   if (in >= 0 ? fstat(in, &from_st) != 0 : fstatat(from_dir, from_name.c_str(), &from_st, 0) != 0) {
     if (in >= 0) ::close(in);
     return CopyResult::CannotRead;
+  }
+  const mode_t mode = from_st.st_mode & 0777;
+  // A new name is written in place: made here and now (O_EXCL), it can be
+  // neither the source nor anyone's file, and a failed copy just goes again.
+  int out = -1;
+  if (!target_exists && in >= 0) {
+    out = ::openat(to_dir, to_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (out >= 0) {
+      bool ok = copy_data(in, out, S_ISREG(from_st.st_mode) ? from_st.st_size : 0);
+      ::close(in);
+      if (::close(out) != 0) ok = false;
+      if (ok) return CopyResult::Copied;
+      unlinkat(to_dir, to_name.c_str(), 0);
+      return CopyResult::CannotWrite;
+    }
+    if (errno != EEXIST) { ::close(in); return CopyResult::CannotWrite; }
+    // It appeared meanwhile: replaced as any existing file is.
   }
   struct stat to_st;
   if (fstatat(to_dir, to_name.c_str(), &to_st, 0) == 0 && to_st.st_dev == from_st.st_dev &&
@@ -70,13 +88,13 @@ CopyResult copy_file_at(int from_dir, const std::string& from_name, int to_dir, 
     return CopyResult::SameFile;
   }
   if (in < 0) return CopyResult::CannotRead;
+  // An existing file is replaced only by a whole copy, written beside it.
   std::string tmp = to_name + ".copy-tmp";
-  int out = ::openat(to_dir, tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, from_st.st_mode & 0777);
+  out = ::openat(to_dir, tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (out < 0) { ::close(in); return CopyResult::CannotWrite; }
   bool ok = copy_data(in, out, S_ISREG(from_st.st_mode) ? from_st.st_size : 0);
   ::close(in);
   if (::close(out) != 0) ok = false;
-  // The copy replaces the target only when it is whole.
   if (ok && renameat(to_dir, tmp.c_str(), to_dir, to_name.c_str()) == 0) return CopyResult::Copied;
   unlinkat(to_dir, tmp.c_str(), 0);
   return CopyResult::CannotWrite;

@@ -8,10 +8,12 @@ namespace doscmd {
 enum class CopyResult { Copied, SameFile, CannotRead, CannotWrite };
 
 // Copies FROM_NAME of directory FROM_DIR to TO_NAME of directory TO_DIR
-// (descriptors of open directories). The copy is written beside the
-// target and put in its place only when whole, with the source's
-// permission bits; a target that is the source itself (the same file by
-// any name) is left alone.
-CopyResult copy_file_at(int from_dir, const std::string& from_name, int to_dir, const std::string& to_name);
+// (descriptors of open directories), with the source's permission bits.
+// An existing target (TARGET_EXISTS, or one that appears meanwhile) is
+// replaced only by a whole copy, written beside it; a target that is the
+// source itself (the same file by any name) is left alone. A new target
+// that could not be written whole is removed again.
+CopyResult copy_file_at(int from_dir, const std::string& from_name, int to_dir, const std::string& to_name,
+                        bool target_exists);
 
 }  // namespace doscmd

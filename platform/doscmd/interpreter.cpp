@@ -298,7 +298,7 @@ Outcome cmd_copy(std::string_view args) {
     if (!dos::valid_short_name(name) && name != f) { say_line("Invalid filename or file not found"); continue; }
     std::string existing = to_dir.find(name);
     std::string to = existing.empty() ? name : existing;
-    switch (copy_file_at(from_dir.fd(), f, to_dir.fd(), to)) {
+    switch (copy_file_at(from_dir.fd(), f, to_dir.fd(), to, !existing.empty())) {
       case CopyResult::Copied: ++copied; to_dir.added(to, DT_REG); break;
       case CopyResult::SameFile: say_line("File cannot be copied onto itself"); break;
       case CopyResult::CannotRead: say_line("Access denied"); break;
