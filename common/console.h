@@ -61,6 +61,12 @@ void raw_output(std::string_view bytes);
 void mark_overdrawn(int top, int left, int bottom, int right);
 // Draws the whole screen again from the segment (after a resize, a picture).
 void repaint();
+// The resize notice: called after the console drew the screen again from
+// the segment because the terminal changed size (or has room again after
+// it was too small), so that a program puts back what the segment does
+// not hold. `picture_was_shown`: a picture covered the text cells.
+using RepaintListener = void (*)(bool picture_was_shown);
+void set_repaint_listener(RepaintListener listener);
 
 // --- Keyboard -----------------------------------------------------------
 // One DOS key code: an ordinary key gives its character code; an extended

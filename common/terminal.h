@@ -33,6 +33,7 @@ class Writer final : public screen::Sink {
  private:
   void move(int row, int col);
   void set_attr(int attr);
+  void blank_console();
   segment::Segment* seg_;
   int fd_;
   char buf_[65536];

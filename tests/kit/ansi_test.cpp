@@ -67,7 +67,9 @@ TEST(AnsiStream, Cases) {
     Fixture f;
     f.push(c.bytes);
     EXPECT_EQ(f.ch(c.row, c.col), c.ch) << c.name;
-    if (c.attr >= 0) EXPECT_EQ(f.attr(c.row, c.col), c.attr) << c.name;
+    if (c.attr >= 0) {
+      EXPECT_EQ(f.attr(c.row, c.col), c.attr) << c.name;
+    }
     EXPECT_EQ(f.model.row, c.cursor_row) << c.name;
     EXPECT_EQ(f.model.col, c.cursor_col) << c.name;
   }
