@@ -309,7 +309,13 @@ void write(std::string_view bytes) {
 
 void write_glyphs(std::string_view bytes) {
   open();
-  for (unsigned char c : bytes) g.screen->put(c);
+  g.screen->put_cells(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  check_input_while_writing();
+}
+
+void echo_glyphs(std::string_view bytes) {
+  open();
+  g.screen->put_run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   check_input_while_writing();
 }
 
