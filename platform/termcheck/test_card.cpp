@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "baud_rate.h"
 #include "terminal_query.h"
 
 namespace termcheck {
@@ -92,11 +93,10 @@ std::string colour_words(const terminal::Caps& c) {
 }  // namespace
 
 std::string speed_words(const char* setting) {
-  if (!setting || !*setting) return "full (PACK_BAUD unset)";
-  char* end = nullptr;
-  long n = std::strtol(setting, &end, 10);
-  if (*end != '\0' || n < 300 || n > 115200) return format("full (PACK_BAUD=%.12s: not 300 to 115200)", setting);
-  return format("%ld bits per second (PACK_BAUD)", n);
+  baud_rate::Setting speed = baud_rate::parse(setting);
+  if (speed.bad) return format("full (PACK_BAUD=%.12s: not %d to %d)", setting, baud_rate::kSlowest, baud_rate::kFastest);
+  if (speed.bits_per_second == 0) return "full (PACK_BAUD unset)";
+  return format("%d bits per second (PACK_BAUD)", speed.bits_per_second);
 }
 
 std::vector<std::string> findings(const Facts& f) {
