@@ -16,6 +16,10 @@ cp tests/corpus/ans/x84_us-path.ans "$tmp/pic.ans"
 echo "doscmd /C type pic.ans: $(DOS_DRIVE_C=$tmp peak $bin/doscmd /C 'type pic.ans') KB"
 echo "kit_probe (kit test program): $(DOS_DRIVE_C=$tmp COMSPEC=$bin/doscmd peak $bin/kit_probe commands cls 'type pic.ans') KB"
 echo "/bin/true for scale: $(peak /bin/true) KB"
+if [ "${PACK_BENCH_FIRST_RUN:-}" = 1 ]; then
+  echo "== first run: fresh clone to the installer's question (main before and now)"
+  bash bench/first_question.sh "${PACK_BENCH_BEFORE:-7f1ecfd}" HEAD
+fi
 for extra in bench/*.bench.sh; do
   [ -e "$extra" ] && bash "$extra"
 done
