@@ -48,7 +48,7 @@ build_demo() {
     printf '\r\033[K'
   fi
   if [ "$status" -ne 0 ]; then
-    echo "The build failed; what the compiler said is in $log" >&2
+    echo "The build failed; what the compiler said is in ${log#"$here"/}" >&2
     exit "$status"
   fi
 }
