@@ -105,25 +105,21 @@ void write_last_screen() {
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < kCols; ++c)
       if (m.cells[r][c].ch != ' ' && m.cells[r][c].ch != 0 && m.cells[r][c].ch != 255) last = r;
-  char line[kCols * 3 * 24];
+  // One write for the whole screen, each row with only the colour changes it shows.
+  static char text[kRows * (terminal::kFlowingRowMax + 2)];
+  std::size_t n = 0;
   for (int r = 0; r <= last; ++r) {
-    std::size_t n = 0;
     int end = kCols;
     while (end > 0 && (m.cells[r][end - 1].ch == ' ' || m.cells[r][end - 1].ch == 0)) --end;
-    int attr = -1;
-    for (int c = 0; c < end; ++c) {
-      if (m.cells[r][c].attr != attr) {
-        attr = m.cells[r][c].attr;
-        n += terminal::attr_sequence(static_cast<uint8_t>(attr & 0x7F), g.seg->truecolour, false, line + n);
-      }
-      std::string_view gl = cp437::glyph(m.cells[r][c].ch);
-      std::memcpy(line + n, gl.data(), gl.size());
-      n += gl.size();
-    }
-    std::memcpy(line + n, "\x1b[0m\r\n", 6);
-    n += 6;
-    ssize_t ignored = ::write(1, line, n);
-    (void)ignored;
+    n += terminal::flowing_row(m.cells[r], end, g.seg->truecolour, text + n);
+    text[n++] = '\r';
+    text[n++] = '\n';
+  }
+  for (std::size_t done = 0; done < n;) {
+    ssize_t w = ::write(1, text + done, n - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    done += static_cast<std::size_t>(w);
   }
 }
 
@@ -313,7 +309,13 @@ void write(std::string_view bytes) {
 
 void write_glyphs(std::string_view bytes) {
   open();
-  for (unsigned char c : bytes) g.screen->put(c);
+  g.screen->put_cells(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  check_input_while_writing();
+}
+
+void echo_glyphs(std::string_view bytes) {
+  open();
+  g.screen->put_run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   check_input_while_writing();
 }
 
