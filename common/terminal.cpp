@@ -61,7 +61,7 @@ bool g_set_up = false;
 int g_in_fd = -1, g_out_fd = -1;
 bool g_have_termios = false;
 struct termios g_saved_termios;
-char g_undo[128];
+char g_undo[1024];
 std::size_t g_undo_length = 0;
 
 }  // namespace
@@ -310,6 +310,12 @@ void restore() {
   if (g_undo_length) write_all(g_out_fd, g_undo, g_undo_length);
   if (g_have_termios) tcsetattr(g_in_fd, TCSADRAIN, &g_saved_termios);
   g_have_termios = false;
+}
+
+void add_undo(std::string_view bytes) {
+  if (!g_set_up || bytes.size() > sizeof g_undo - g_undo_length) return;
+  std::memcpy(g_undo + g_undo_length, bytes.data(), bytes.size());
+  g_undo_length += bytes.size();
 }
 
 bool is_set_up() { return g_set_up; }

@@ -57,6 +57,9 @@ std::size_t flowing_row(const screen::Cell* cells, int count, bool truecolour, c
 // them (also from a signal handler: it only writes saved bytes).
 void setup(int in_fd, int out_fd);
 void restore();
+// Bytes that restore() writes too, after the undo of the set-up (for a
+// change made later, such as the palette). Ignored when not set up.
+void add_undo(std::string_view bytes);
 bool is_set_up();
 // Size of the terminal, 0 when unknown.
 void size(int out_fd, int* cols, int* rows);
