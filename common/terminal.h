@@ -8,6 +8,7 @@
 
 #include "screen.h"
 #include "segment.h"
+#include "terminal_saved.h"
 
 namespace terminal {
 
@@ -43,11 +44,20 @@ class Writer final : public screen::Sink {
 std::size_t attr_sequence(uint8_t attr, bool truecolour, bool ice, char* out);
 
 // Terminal set-up by the program that owns it: raw input, alternate screen,
-// scroll region of 25 rows. Every change pushes its undo; restore() runs
-// them (also from a signal handler: it only writes saved bytes).
-void setup(int in_fd, int out_fd);
+// scroll region of 25 rows. The user's settings and the undo of every
+// change are kept in `saved` (in the console segment); restore() puts them
+// back (also from a signal handler: it only writes saved bytes).
+void setup(int in_fd, int out_fd, Saved* saved);
+// A later change of the terminal's modes (its palette set, a pixel screen)
+// records the bytes that reverse it: they are written before the undo of
+// the earlier changes. False when there is no room, or nothing was set up.
+bool push_undo(std::string_view bytes);
 void restore();
 bool is_set_up();
+// For a program whose console's creator is gone: puts the terminal back
+// from the segment (once for the whole run; false when another program
+// did, or nothing was set up). Safe in a signal handler.
+bool restore_for_gone_creator(Saved* saved);
 // Size of the terminal, 0 when unknown.
 void size(int out_fd, int* cols, int* rows);
 
