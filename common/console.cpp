@@ -3,6 +3,7 @@
 #include "console.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -48,6 +49,7 @@ struct State {
 
 State g;
 volatile sig_atomic_t g_resized = 0;
+int g_ending = 0;  // a thread is ending the program
 
 // Storage for the objects, so that nothing is allocated.
 alignas(terminal::Writer) unsigned char g_writer_store[sizeof(terminal::Writer)];
@@ -88,6 +90,16 @@ void give_back_for_gone_creator() {
 }
 
 void on_fatal_signal(int sig) {
+  // Nothing interrupts the ending (a parent's hang-up would end this
+  // program halfway through giving the terminal back), and one thread
+  // ends the program: a signal that another thread (the audio's) takes
+  // meanwhile waits for that end.
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  if (__atomic_exchange_n(&g_ending, 1, __ATOMIC_SEQ_CST)) {
+    for (;;) pause();
+  }
   bool crash = sig == SIGSEGV || sig == SIGABRT || sig == SIGBUS || sig == SIGFPE;
   end_child(crash ? SIGTERM : sig);
   if (g.owner) {
@@ -97,6 +109,10 @@ void on_fatal_signal(int sig) {
     give_back_for_gone_creator();
   }
   signal(sig, SIG_DFL);
+  sigset_t just;
+  sigemptyset(&just);
+  sigaddset(&just, sig);
+  pthread_sigmask(SIG_UNBLOCK, &just, nullptr);
   raise(sig);
 }
 

@@ -56,6 +56,14 @@ constexpr int kDefaultSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE,
   _exit(127);
 }
 
+// The child is made here, in a frame of its own that holds no object:
+// until it calls exec it runs on this program's stack.
+__attribute__((noinline)) pid_t spawn(Start* s) {
+  pid_t pid = vfork();
+  if (pid == 0) start_child(s);
+  return pid;
+}
+
 }  // namespace
 
 int running_child() { return g_child; }
@@ -75,8 +83,9 @@ int run(const std::string& program, const std::vector<std::string>& args, const 
   sigset_t all;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &start.mask);
-  pid_t pid = vfork();
-  if (pid == 0) start_child(&start);
+  pid_t pid = spawn(&start);
+  // Known before any signal comes in: a handler ends this child first.
+  if (pid > 0 && start.error == 0) g_child = pid;
   pthread_sigmask(SIG_SETMASK, &start.mask, nullptr);
   if (pid < 0) return -1;
   if (start.error != 0) {
@@ -85,7 +94,6 @@ int run(const std::string& program, const std::vector<std::string>& args, const 
     return -1;
   }
 
-  g_child = pid;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) { g_child = 0; return -1; }
