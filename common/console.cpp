@@ -20,6 +20,7 @@
 #include "process.h"
 #include "segment.h"
 #include "terminal.h"
+#include "terminal_geometry.h"
 
 namespace console {
 namespace {
@@ -44,6 +45,8 @@ struct State {
   bool break_watch = true;
   bool input_ended = false;
   bool closed = false;
+  bool waiting_for_room = false;
+  RepaintListener repaint_listener = nullptr;
   struct timespec last_input_check {};
 };
 
@@ -140,25 +143,21 @@ void write_last_screen() {
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < kCols; ++c)
       if (m.cells[r][c].ch != ' ' && m.cells[r][c].ch != 0 && m.cells[r][c].ch != 255) last = r;
-  char line[kCols * 3 * 24];
+  // One write for the whole screen, each row with only the colour changes it shows.
+  static char text[kRows * (terminal::kFlowingRowMax + 2)];
+  std::size_t n = 0;
   for (int r = 0; r <= last; ++r) {
-    std::size_t n = 0;
     int end = kCols;
     while (end > 0 && (m.cells[r][end - 1].ch == ' ' || m.cells[r][end - 1].ch == 0)) --end;
-    int attr = -1;
-    for (int c = 0; c < end; ++c) {
-      if (m.cells[r][c].attr != attr) {
-        attr = m.cells[r][c].attr;
-        n += terminal::attr_sequence(static_cast<uint8_t>(attr & 0x7F), g.seg->truecolour, false, line + n);
-      }
-      std::string_view gl = cp437::glyph(m.cells[r][c].ch);
-      std::memcpy(line + n, gl.data(), gl.size());
-      n += gl.size();
-    }
-    std::memcpy(line + n, "\x1b[0m\r\n", 6);
-    n += 6;
-    ssize_t ignored = ::write(1, line, n);
-    (void)ignored;
+    n += terminal::flowing_row(m.cells[r], end, g.seg->truecolour, text + n);
+    text[n++] = '\r';
+    text[n++] = '\n';
+  }
+  for (std::size_t done = 0; done < n;) {
+    ssize_t w = ::write(1, text + done, n - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    done += static_cast<std::size_t>(w);
   }
 }
 
@@ -178,11 +177,62 @@ void push_key(int key) {
   }
 }
 
-void handle_resize() {
-  if (!g_resized) return;
-  g_resized = 0;
+void write_to_terminal(const char* p, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(1, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+}
+
+// The whole screen again from the segment, and then the program's own
+// part (a picture) through its listener.
+void repaint_for_new_size() {
+  const bool picture_was_shown = g.seg->overdrawn;
   g.writer->repaint();
   g.writer->flush();
+  if (g.repaint_listener) g.repaint_listener(picture_was_shown);
+}
+
+// While the terminal is too small the program waits here: the notice
+// shows, keys stay queued (nothing reads them), and when the terminal has
+// room the screen comes back whole.
+void wait_for_room() {
+  if (!terminal::geometry().too_small || g.waiting_for_room) return;
+  g.waiting_for_room = true;
+  g.writer->flush();  // dropped: the segment has it
+  int shown_cols = -1, shown_rows = -1;
+  while (terminal::geometry().too_small) {
+    const terminal::Geometry& now = terminal::geometry();
+    if (now.cols != shown_cols || now.rows != shown_rows) {
+      char notice[512];
+      std::size_t n = terminal::too_small_notice(now.cols, now.rows, notice, sizeof notice);
+      write_to_terminal(notice, n);
+      shown_cols = now.cols;
+      shown_rows = now.rows;
+    }
+    g_resized = 0;
+    // A resize interrupts the pause; the size is looked at again anyway.
+    poll(nullptr, 0, 250);
+    terminal::measure_geometry(1);
+  }
+  g.waiting_for_room = false;
+  repaint_for_new_size();
+}
+
+void handle_resize() {
+  if (g.waiting_for_room) return;
+  if (g_resized) {
+    g_resized = 0;
+    terminal::measure_geometry(1);
+    if (!terminal::geometry().too_small) {
+      repaint_for_new_size();
+      return;
+    }
+  }
+  wait_for_room();
 }
 
 // Reads terminal bytes until at least one key is queued or `timeout_ms`
@@ -290,12 +340,17 @@ void open() {
     g.seg->terminal = isatty(1) ? 1 : 0;
     terminal::setup(0, 1, &g.seg->saved);
     signal(SIGPIPE, SIG_IGN);
+  } else {
+    terminal::measure_geometry(1);
   }
   // Every program of a run: the owner gives the terminal back, and each
   // ends its child first.
   for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
     signal(sig, on_fatal_signal);
   std::atexit(at_exit);
+  // A program started while the terminal is too small waits before it
+  // draws anything.
+  wait_for_room();
 }
 
 bool is_owner() { open(); return g.owner; }
@@ -308,7 +363,13 @@ void write(std::string_view bytes) {
 
 void write_glyphs(std::string_view bytes) {
   open();
-  for (unsigned char c : bytes) g.screen->put(c);
+  g.screen->put_cells(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  check_input_while_writing();
+}
+
+void echo_glyphs(std::string_view bytes) {
+  open();
+  g.screen->put_run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   check_input_while_writing();
 }
 
@@ -356,20 +417,28 @@ void restore_region(int top, int left, int bottom, int right, const Cell* in) {
 
 void flush() {
   open();
+  handle_resize();
   settle_decoder();  // before a child starts, every key read is in the queue
   g.writer->sync_cursor();
   g.writer->flush();
 }
 
-void raw_output(std::string_view bytes) { open(); g.writer->raw(bytes); }
+void raw_output(std::string_view bytes) {
+  open();
+  handle_resize();
+  g.writer->raw(bytes);
+}
 
 void mark_overdrawn(int, int, int, int) { open(); g.seg->overdrawn = 1; }
 
 void repaint() { open(); g.writer->repaint(); g.writer->flush(); }
 
+void set_repaint_listener(RepaintListener listener) { open(); g.repaint_listener = listener; }
+
 int read_key() {
   open();
   for (;;) {
+    handle_resize();  // no key is taken while the terminal is too small
     int k = segment::queue_pop(g.seg);
     if (k >= 0) { g.seg->last_key = k; return k; }
     flush();
@@ -383,6 +452,7 @@ int read_key() {
 
 int read_key_timeout(int timeout_ms) {
   open();
+  handle_resize();
   int k = segment::queue_pop(g.seg);
   if (k < 0) {
     flush();
@@ -399,6 +469,7 @@ int read_key_timeout(int timeout_ms) {
 
 bool key_ready() {
   open();
+  handle_resize();
   if (g.seg->key_count > 0) return true;
   pump(0);
   return g.seg->key_count > 0;

@@ -27,9 +27,13 @@ bool is_owner();  // this process created the segment and owns the terminal
 // sequences), as "type" and a program's own writes do. Byte 26 is written
 // as its glyph here; "type" stops at it itself.
 void write(std::string_view bytes);
-// Characters put as glyphs at the cursor, advancing and wrapping; no
-// control character is interpreted.
+// A positioned write, as screens and fields are drawn: characters put as
+// glyphs from the cursor on, no control character interpreted, never
+// wrapping or scrolling (what passes column 80 is dropped).
 void write_glyphs(std::string_view bytes);
+// Glyphs through the teletype, wrapping and scrolling as the stream does,
+// no control character interpreted: the echo of a typed line.
+void echo_glyphs(std::string_view bytes);
 void goto_xy(int col, int row);
 int cursor_col();
 int cursor_row();
@@ -61,6 +65,12 @@ void raw_output(std::string_view bytes);
 void mark_overdrawn(int top, int left, int bottom, int right);
 // Draws the whole screen again from the segment (after a resize, a picture).
 void repaint();
+// The resize notice: called after the console drew the screen again from
+// the segment because the terminal changed size (or has room again after
+// it was too small), so that a program puts back what the segment does
+// not hold. `picture_was_shown`: a picture covered the text cells.
+using RepaintListener = void (*)(bool picture_was_shown);
+void set_repaint_listener(RepaintListener listener);
 
 // --- Keyboard -----------------------------------------------------------
 // One DOS key code: an ordinary key gives its character code; an extended

@@ -303,7 +303,6 @@ void keep_in_bounds(Segment* s) {
   keep_within(m.saved_row, 0, screen::kRows - 1, 0);
   keep_within(m.saved_col, 0, screen::kCols - 1, 0);
   keep_bool(m.wrap);
-  keep_bool(m.pending_wrap);
   keep_within(s->term_row, -1, screen::kRows - 1, -1);
   keep_within(s->term_col, -1, screen::kCols - 1, -1);
   keep_within(s->term_attr, -1, 255, -1);

@@ -34,6 +34,7 @@ class Writer final : public screen::Sink {
  private:
   void move(int row, int col);
   void set_attr(int attr);
+  void blank_console();
   segment::Segment* seg_;
   int fd_;
   char buf_[65536];
@@ -42,6 +43,15 @@ class Writer final : public screen::Sink {
 
 // SGR sequence that selects an attribute byte (for tests and the writer).
 std::size_t attr_sequence(uint8_t attr, bool truecolour, bool ice, char* out);
+
+// One row of cells as text that flows from wherever the cursor is (the
+// last screen, written to the normal screen at the end): the glyphs with
+// only the colour changes that a cell shows (a blank shows no foreground,
+// a full block no background), from the terminal's own colours at the
+// start to "ESC[0m" at the end. Blink is not shown. OUT needs
+// kFlowingRowMax bytes.
+constexpr std::size_t kFlowingRowMax = screen::kCols * (4 + 40) + 8;
+std::size_t flowing_row(const screen::Cell* cells, int count, bool truecolour, char* out);
 
 // Terminal set-up by the program that owns it: raw input, alternate screen,
 // scroll region of 25 rows. The user's settings and the undo of every
