@@ -12,9 +12,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "ansi_parser.h"
 #include "ansi_screen.h"
+#include "baud_rate.h"
 #include "cp437.h"
 #include "keyboard.h"
 #include "process.h"
@@ -336,6 +338,14 @@ void open() {
   clock_gettime(CLOCK_MONOTONIC_COARSE, &g.last_input_check);
   signal(SIGWINCH, on_resize);
   if (created) {
+    // Said once, by the program that sets the terminal up, before it does:
+    // it stays readable on the normal screen.
+    std::string baud_note = baud_rate::note(std::getenv("PACK_BAUD"));
+    if (!baud_note.empty()) {
+      baud_note += "\r\n";
+      ssize_t ignored = ::write(2, baud_note.data(), baud_note.size());
+      (void)ignored;
+    }
     g.seg->truecolour = wants_truecolour();
     g.seg->terminal = isatty(1) ? 1 : 0;
     terminal::setup(0, 1, &g.seg->saved);
@@ -483,6 +493,37 @@ void stuff_keys(std::string_view codes) {
 }
 
 int last_key() { open(); return g.seg->last_key; }
+
+void wait_for_input(int timeout_ms) {
+  open();
+  if (timeout_ms <= 0) { pump(0); return; }
+  if (g.input_ended || g.seg->key_count + 8 >= segment::kKeyQueue) {
+    // Nothing more can be read: only the time passes.
+    struct timespec t = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) handle_resize();
+    return;
+  }
+  pump(timeout_ms);
+  handle_resize();
+}
+
+bool take_key(uint8_t code) {
+  open();
+  segment::Segment* s = g.seg;
+  int count = s->key_count;
+  for (int i = 0; i < count; ++i) {
+    int at = (s->key_head + i) % segment::kKeyQueue;
+    uint8_t k = s->keys[at];
+    if (k == 0) { ++i; continue; }  // an extended key: 0 and its scan code
+    if (k != code) continue;
+    // Close the gap: the later keys move up one place.
+    for (int j = i; j + 1 < count; ++j)
+      s->keys[(s->key_head + j) % segment::kKeyQueue] = s->keys[(s->key_head + j + 1) % segment::kKeyQueue];
+    --s->key_count;
+    return true;
+  }
+  return false;
+}
 
 void set_break_watch(bool on) { g.break_watch = on; }
 

@@ -23,6 +23,7 @@
 #include "file_copy.h"
 #include "kit.h"
 #include "process.h"
+#include "type_output.h"
 
 namespace doscmd {
 namespace {
@@ -228,6 +229,8 @@ Outcome cmd_type(std::string_view args) {
     return Outcome::Continue;
   }
   if (declares_ice_colours(fd)) console::set_ice_colours(true);
+  // At PACK_BAUD the bytes arrive as over a modem; unset (or bad), at once.
+  TypeOutput out(baud_rate::from_environment());
   char buf[16384];
   bool done = false;
   while (!done) {
@@ -236,7 +239,7 @@ Outcome cmd_type(std::string_view args) {
     // Byte 26 ends a DOS text file: what follows (a SAUCE record) is not shown.
     void* eof = std::memchr(buf, 26, static_cast<size_t>(n));
     if (eof) { n = static_cast<char*>(eof) - buf; done = true; }
-    console::write(std::string_view(buf, static_cast<size_t>(n)));
+    out.write(std::string_view(buf, static_cast<size_t>(n)));
   }
   ::close(fd);
   return Outcome::Continue;
