@@ -23,6 +23,10 @@
 #include "segment.h"
 #include "terminal.h"
 #include "terminal_geometry.h"
+#include "terminal_palette.h"
+#include "terminal_query.h"
+
+extern char** environ;
 
 namespace console {
 namespace {
@@ -125,17 +129,6 @@ void on_fatal_signal(int sig) {
 // gone, as it would by a hang-up of the terminal.
 void end_if_creator_gone() {
   if (!g.owner && segment::creator_gone()) on_fatal_signal(SIGHUP);
-}
-
-bool wants_truecolour() {
-  const char* force = std::getenv("PACK_COLOURS");
-  if (force && std::strcmp(force, "16") == 0) return false;
-  if (force && std::strcmp(force, "24bit") == 0) return true;
-  const char* ct = std::getenv("COLORTERM");
-  if (ct && (std::strcmp(ct, "truecolor") == 0 || std::strcmp(ct, "24bit") == 0)) return true;
-  const char* term = std::getenv("TERM");
-  if (term && (std::strstr(term, "direct") || std::strstr(term, "truecolor"))) return true;
-  return false;
 }
 
 void write_last_screen() {
@@ -346,7 +339,6 @@ void open() {
       ssize_t ignored = ::write(2, baud_note.data(), baud_note.size());
       (void)ignored;
     }
-    g.seg->truecolour = wants_truecolour();
     g.seg->terminal = isatty(1) ? 1 : 0;
     terminal::setup(0, 1, &g.seg->saved);
     signal(SIGPIPE, SIG_IGN);
@@ -358,10 +350,20 @@ void open() {
   for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
     signal(sig, on_fatal_signal);
   std::atexit(at_exit);
+  if (created) {
+    // Asked once per run, with every way out already in place: the
+    // answers stay in the segment for the programs started later.
+    terminal::Caps& caps = g.seg->caps;
+    terminal::detect(0, 1, g.decoder, push_key, caps, environ);
+    g.seg->truecolour = caps.colours == terminal::kColours24bit;
+    if (caps.colours == terminal::kColoursPalette) terminal::set_vga_palette(1, caps);
+  }
   // A program started while the terminal is too small waits before it
   // draws anything.
   wait_for_room();
 }
+
+const terminal::Caps& caps() { open(); return g.seg->caps; }
 
 bool is_owner() { open(); return g.owner; }
 

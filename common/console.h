@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "screen.h"
+#include "terminal_caps.h"
 
 namespace console {
 
@@ -21,6 +22,8 @@ using screen::kRows;
 // Called by every operation below, so a program may simply start using them.
 void open();
 bool is_owner();  // this process created the segment and owns the terminal
+// What the terminal can do, as the first program of the run found out.
+const terminal::Caps& caps();
 
 // --- Output -------------------------------------------------------------
 // Bytes through the ANSI.SYS stream interpreter (CR, LF, BS, TAB, BEL, ESC

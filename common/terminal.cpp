@@ -315,12 +315,12 @@ void setup(int in_fd, int out_fd, Saved* saved) {
     int n = g.too_small ? std::snprintf(on, sizeof on, "\x1b[?1049h\x1b[?7h\x1b[H\x1b[2J")
                         : std::snprintf(on, sizeof on, "\x1b[?1049h\x1b[%d;%dr\x1b[?7h\x1b[H\x1b[2J", g.top + 1,
                                         g.top + screen::kRows);
-    push_undo("\x1b[0m\x1b[r\x1b[?25h\x1b[?1049l");
+    add_undo("\x1b[0m\x1b[r\x1b[?25h\x1b[?1049l");
     write_all(out_fd, on, static_cast<std::size_t>(n));
   }
 }
 
-bool push_undo(std::string_view bytes) {
+bool add_undo(std::string_view bytes) {
   if (!g_saved || !g_saved->set_up) return false;
   std::size_t used = g_saved->undo_length;
   if (used > sizeof g_saved->undo || bytes.size() > sizeof g_saved->undo - used) return false;

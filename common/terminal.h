@@ -61,7 +61,7 @@ void setup(int in_fd, int out_fd, Saved* saved);
 // A later change of the terminal's modes (its palette set, a pixel screen)
 // records the bytes that reverse it: they are written before the undo of
 // the earlier changes. False when there is no room, or nothing was set up.
-bool push_undo(std::string_view bytes);
+bool add_undo(std::string_view bytes);
 void restore();
 bool is_set_up();
 // For a program whose console's creator is gone: puts the terminal back

@@ -4,7 +4,7 @@
 // program of the run that notices first can still give the terminal back.
 //
 // The undo bytes are a stack: each change of the terminal's modes pushes
-// the bytes that reverse it in front of the others (terminal::push_undo),
+// the bytes that reverse it in front of the others (terminal::add_undo),
 // and a restore writes them all, newest first. A mode added later (a
 // palette set, a pixel screen) needs nothing more than its own push.
 #pragma once

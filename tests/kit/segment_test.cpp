@@ -304,9 +304,9 @@ TEST(SavedTerminal, UndoesNewestFirstAndOnlyOnce) {
   struct termios during;
   ASSERT_EQ(tcgetattr(slave, &during), 0);
   EXPECT_EQ(during.c_lflag & ICANON, 0u);
-  EXPECT_TRUE(terminal::push_undo("<palette back>"));
-  EXPECT_TRUE(terminal::push_undo("<pixels off>"));
-  EXPECT_FALSE(terminal::push_undo(std::string(terminal::kUndoBytes, 'x'))) << "the stack has a fixed size";
+  EXPECT_TRUE(terminal::add_undo("<palette back>"));
+  EXPECT_TRUE(terminal::add_undo("<pixels off>"));
+  EXPECT_FALSE(terminal::add_undo(std::string(terminal::kUndoBytes, 'x'))) << "the stack has a fixed size";
   // What set-up wrote is read away first.
   fcntl(master, F_SETFL, O_NONBLOCK);
   char buf[4096];
