@@ -497,9 +497,7 @@ std::string content_type(const std::string& name) {
   return "application/octet-stream";
 }
 
-bool read_whole(const std::string& path, std::string* out) {
-  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
+bool read_fd(int fd, std::string* out) {
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
@@ -515,6 +513,11 @@ bool read_whole(const std::string& path, std::string* out) {
   }
   close(fd);
   return true;
+}
+
+bool read_whole(const std::string& path, std::string* out) {
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  return fd >= 0 && read_fd(fd, out);
 }
 
 // A plain file name: no separator, no dot-dot, printable.
@@ -581,8 +584,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
         std::string shown;
         int fd = -1;
         if (tab && plain_name(name) && tab->offered_file(name, &shown, &fd)) {
-          read_whole("/proc/self/fd/" + std::to_string(fd), &body);
-          close(fd);
+          read_fd(fd, &body);
           http::response<http::string_body> res{http::status::ok, request_.version()};
           res.set(http::field::content_type, "application/octet-stream");
           res.set(http::field::content_disposition, "attachment; filename=\"" + shown + "\"");
