@@ -2,8 +2,9 @@
 // unpacker unpacks: a small tmpfs mounted by the test over the directory
 // (so the tests need root; without it they are skipped, saying why). The
 // form reports the failed table operation in its error box, "Retry" after
-// the disk has room again saves the application whole; the unpacker names
-// every file it could not write and leaves none half written.
+// the disk has room again saves the application whole; the unpacker
+// refuses a volume that does not fit, names every file it could not write
+// and leaves none half written.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -262,7 +263,9 @@ Launch unpacker(const PackDrive& d, const char* volume, const char* dir) {
   return {d.host("ZIP/un.dvk"), {std::string("C:\\ZIP\\") + volume, dir}, d.pack_dir(), {}, {}, {}};
 }
 
-TEST(FullDisk, TheUnpackerNamesWhatItCouldNotWriteAndLeavesNothingHalfWritten) {
+// The room is measured before the first file: a volume that does not fit
+// is refused whole, saying what it needs and what is free.
+TEST(FullDisk, TheUnpackerRefusesAVolumeThatDoesNotFitBeforeWritingAnything) {
   PackDrive drive({.installed = true, .distribution = true});
   SmallDisk disk(drive.host("DRAVPACK/dravmodz"), 400 << 10, false);
   SKIP_UNLESS_MOUNTED(disk);
@@ -270,12 +273,11 @@ TEST(FullDisk, TheUnpackerNamesWhatItCouldNotWriteAndLeavesNothingHalfWritten) {
   ASSERT_TRUE(run.wait_ended(10000)) << run.pane().screen();
   EXPECT_EQ(run.status(), 1);
   const std::string shown = run.pane().screen();
-  EXPECT_NE(shown.find("No space left on device"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("not unpacked."), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Not enough room: C:\\ZIP\\dpack.4 needs "), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" bytes, 409,600 are free."), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Nothing was unpacked."), std::string::npos) << shown;
   expect_restored(run);
-  int files = 0;
-  expect_only_whole_files(drive, "DRAVPACK/dravmodz", &files);
-  EXPECT_GT(files, 0) << "some files fit";
+  EXPECT_TRUE(fs::is_empty(drive.host("DRAVPACK/dravmodz")));
 }
 
 TEST(ReadOnlyDirectory, TheUnpackerNamesEveryFileAndWritesNone) {
