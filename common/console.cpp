@@ -11,15 +11,21 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "ansi_parser.h"
 #include "ansi_screen.h"
+#include "baud_rate.h"
 #include "cp437.h"
 #include "keyboard.h"
 #include "process.h"
 #include "segment.h"
 #include "terminal.h"
 #include "terminal_geometry.h"
+#include "terminal_palette.h"
+#include "terminal_query.h"
+
+extern char** environ;
 
 namespace console {
 namespace {
@@ -88,17 +94,6 @@ void on_fatal_signal(int sig) {
   raise(sig);
 }
 
-bool wants_truecolour() {
-  const char* force = std::getenv("PACK_COLOURS");
-  if (force && std::strcmp(force, "16") == 0) return false;
-  if (force && std::strcmp(force, "24bit") == 0) return true;
-  const char* ct = std::getenv("COLORTERM");
-  if (ct && (std::strcmp(ct, "truecolor") == 0 || std::strcmp(ct, "24bit") == 0)) return true;
-  const char* term = std::getenv("TERM");
-  if (term && (std::strstr(term, "direct") || std::strstr(term, "truecolor"))) return true;
-  return false;
-}
-
 void write_last_screen() {
   // DOS left the last screen standing: the user keeps it at the shell prompt.
   const screen::Model& m = g.seg->model;
@@ -106,25 +101,21 @@ void write_last_screen() {
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < kCols; ++c)
       if (m.cells[r][c].ch != ' ' && m.cells[r][c].ch != 0 && m.cells[r][c].ch != 255) last = r;
-  char line[kCols * 3 * 24];
+  // One write for the whole screen, each row with only the colour changes it shows.
+  static char text[kRows * (terminal::kFlowingRowMax + 2)];
+  std::size_t n = 0;
   for (int r = 0; r <= last; ++r) {
-    std::size_t n = 0;
     int end = kCols;
     while (end > 0 && (m.cells[r][end - 1].ch == ' ' || m.cells[r][end - 1].ch == 0)) --end;
-    int attr = -1;
-    for (int c = 0; c < end; ++c) {
-      if (m.cells[r][c].attr != attr) {
-        attr = m.cells[r][c].attr;
-        n += terminal::attr_sequence(static_cast<uint8_t>(attr & 0x7F), g.seg->truecolour, false, line + n);
-      }
-      std::string_view gl = cp437::glyph(m.cells[r][c].ch);
-      std::memcpy(line + n, gl.data(), gl.size());
-      n += gl.size();
-    }
-    std::memcpy(line + n, "\x1b[0m\r\n", 6);
-    n += 6;
-    ssize_t ignored = ::write(1, line, n);
-    (void)ignored;
+    n += terminal::flowing_row(m.cells[r], end, g.seg->truecolour, text + n);
+    text[n++] = '\r';
+    text[n++] = '\n';
+  }
+  for (std::size_t done = 0; done < n;) {
+    ssize_t w = ::write(1, text + done, n - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    done += static_cast<std::size_t>(w);
   }
 }
 
@@ -297,7 +288,14 @@ void open() {
   clock_gettime(CLOCK_MONOTONIC_COARSE, &g.last_input_check);
   signal(SIGWINCH, on_resize);
   if (created) {
-    g.seg->truecolour = wants_truecolour();
+    // Said once, by the program that sets the terminal up, before it does:
+    // it stays readable on the normal screen.
+    std::string baud_note = baud_rate::note(std::getenv("PACK_BAUD"));
+    if (!baud_note.empty()) {
+      baud_note += "\r\n";
+      ssize_t ignored = ::write(2, baud_note.data(), baud_note.size());
+      (void)ignored;
+    }
     g.seg->terminal = isatty(1) ? 1 : 0;
     terminal::setup(0, 1);
     signal(SIGPIPE, SIG_IGN);
@@ -309,10 +307,20 @@ void open() {
   for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
     signal(sig, on_fatal_signal);
   std::atexit(at_exit);
+  if (created) {
+    // Asked once per run, with every way out already in place: the
+    // answers stay in the segment for the programs started later.
+    terminal::Caps& caps = g.seg->caps;
+    terminal::detect(0, 1, g.decoder, push_key, caps, environ);
+    g.seg->truecolour = caps.colours == terminal::kColours24bit;
+    if (caps.colours == terminal::kColoursPalette) terminal::set_vga_palette(1, caps);
+  }
   // A program started while the terminal is too small waits before it
   // draws anything.
   wait_for_room();
 }
+
+const terminal::Caps& caps() { open(); return g.seg->caps; }
 
 bool is_owner() { open(); return g.owner; }
 
@@ -444,6 +452,37 @@ void stuff_keys(std::string_view codes) {
 }
 
 int last_key() { open(); return g.seg->last_key; }
+
+void wait_for_input(int timeout_ms) {
+  open();
+  if (timeout_ms <= 0) { pump(0); return; }
+  if (g.input_ended || g.seg->key_count + 8 >= segment::kKeyQueue) {
+    // Nothing more can be read: only the time passes.
+    struct timespec t = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) handle_resize();
+    return;
+  }
+  pump(timeout_ms);
+  handle_resize();
+}
+
+bool take_key(uint8_t code) {
+  open();
+  segment::Segment* s = g.seg;
+  int count = s->key_count;
+  for (int i = 0; i < count; ++i) {
+    int at = (s->key_head + i) % segment::kKeyQueue;
+    uint8_t k = s->keys[at];
+    if (k == 0) { ++i; continue; }  // an extended key: 0 and its scan code
+    if (k != code) continue;
+    // Close the gap: the later keys move up one place.
+    for (int j = i; j + 1 < count; ++j)
+      s->keys[(s->key_head + j) % segment::kKeyQueue] = s->keys[(s->key_head + j + 1) % segment::kKeyQueue];
+    --s->key_count;
+    return true;
+  }
+  return false;
+}
 
 void set_break_watch(bool on) { g.break_watch = on; }
 

@@ -61,7 +61,7 @@ bool g_set_up = false;
 int g_in_fd = -1, g_out_fd = -1;
 bool g_have_termios = false;
 struct termios g_saved_termios;
-char g_undo[128];
+char g_undo[1024];
 std::size_t g_undo_length = 0;
 
 }  // namespace
@@ -312,12 +312,50 @@ void restore() {
   g_have_termios = false;
 }
 
+void add_undo(std::string_view bytes) {
+  if (!g_set_up || bytes.size() > sizeof g_undo - g_undo_length) return;
+  std::memcpy(g_undo + g_undo_length, bytes.data(), bytes.size());
+  g_undo_length += bytes.size();
+}
+
 bool is_set_up() { return g_set_up; }
 
 void size(int out_fd, int* cols, int* rows) {
   struct winsize ws;
   if (ioctl(out_fd, TIOCGWINSZ, &ws) == 0) { *cols = ws.ws_col; *rows = ws.ws_row; }
   else { *cols = *rows = 0; }
+}
+
+std::size_t flowing_row(const screen::Cell* cells, int count, bool truecolour, char* out) {
+  char* p = out;
+  int fg = -1, bg = -1;  // what the terminal shows now; -1: its own colour
+  for (int i = 0; i < count; ++i) {
+    const uint8_t ch = cells[i].ch;
+    const int want_fg = cells[i].attr & 0x0F, want_bg = (cells[i].attr >> 4) & 0x07;
+    const bool send_fg = ch != ' ' && ch != 0 && ch != 255 && want_fg != fg;
+    const bool send_bg = ch != 219 && want_bg != bg;
+    if (send_fg || send_bg) {
+      *p++ = '\x1b';
+      *p++ = '[';
+      if (send_fg) {
+        if (truecolour) p = put_rgb(p, "38;2", kVga[want_fg]);
+        else p = put_number(p, (want_fg & 8 ? 90 : 30) + kPcToAnsi[want_fg & 7]);
+        fg = want_fg;
+      }
+      if (send_fg && send_bg) *p++ = ';';
+      if (send_bg) {
+        if (truecolour) p = put_rgb(p, "48;2", kVga[want_bg]);
+        else p = put_number(p, 40 + kPcToAnsi[want_bg]);
+        bg = want_bg;
+      }
+      *p++ = 'm';
+    }
+    std::string_view g = cp437::glyph(ch);
+    std::memcpy(p, g.data(), g.size());
+    p += g.size();
+  }
+  std::memcpy(p, "\x1b[0m", 4);
+  return static_cast<std::size_t>(p + 4 - out);
 }
 
 }  // namespace terminal
