@@ -19,11 +19,8 @@
 
 #include "command_line.h"
 #include "console.h"
-<<<<<<< HEAD
-#include "dos_device.h"
-=======
 #include "dir_index.h"
->>>>>>> main
+#include "dos_device.h"
 #include "dospath.h"
 #include "file_copy.h"
 #include "kit.h"
@@ -124,8 +121,13 @@ std::string in_case_of(const std::string& source, const std::string& name) {
 
 // --- Internal commands -------------------------------------------------
 
+// Set by "cls": the next prompt stands on the first row, without the blank
+// line that comes before it otherwise.
+bool g_screen_cleared = false;
+
 Outcome cmd_cls(std::string_view) {
   console::clear();
+  g_screen_cleared = true;
   return Outcome::Continue;
 }
 
@@ -340,25 +342,18 @@ Outcome cmd_copy(std::string_view args) {
   for (const auto& f : files) {
     std::string name = dest_name.empty() ? f : has_wildcards(dest_name) ? dos::apply_rename_pattern(f, dest_name) : dest_name;
     if (!dos::valid_short_name(name) && name != f) { say_line("Invalid filename or file not found"); continue; }
-<<<<<<< HEAD
-    std::string existing = dos::find_entry(dest_dir, name);
-    std::string to = join(dest_dir, existing.empty() ? name : existing);
-    std::string from = join(src.host_dir, f);
-    // A name that a wildcard found may be a link out of the drive.
-    if (!host_path_stays_inside(from) || !host_path_stays_inside(to)) { say_line("Access denied"); continue; }
-    char rf[4096], rt[4096];
-    if (realpath(from.c_str(), rf) && realpath(to.c_str(), rt) && std::strcmp(rf, rt) == 0) {
-      say_line("File cannot be copied onto itself");
-      continue;
-=======
     std::string existing = to_dir.find(name);
     std::string to = existing.empty() ? name : existing;
+    // A name that a wildcard found may be a link out of the drive.
+    if (!host_path_stays_inside(join(src.host_dir, f)) || !host_path_stays_inside(join(dest_dir, to))) {
+      say_line("Access denied");
+      continue;
+    }
     switch (copy_file_at(from_dir.fd(), f, to_dir.fd(), to, !existing.empty())) {
       case CopyResult::Copied: ++copied; to_dir.added(to, DT_REG); break;
       case CopyResult::SameFile: say_line("File cannot be copied onto itself"); break;
       case CopyResult::CannotRead: say_line("Access denied"); break;
       case CopyResult::CannotWrite: say_line("Insufficient disk space or file cannot be written"); break;
->>>>>>> main
     }
   }
   char msg[64];
@@ -586,9 +581,10 @@ void run_prompt() {
     console::set_break_watch(true);
     try {
       dos::Location cur = dos::current();
-      // A blank line before the prompt, except on a screen just cleared:
-      // after "cls" the prompt stands on the first row.
-      if (console::cursor_row() != 0 || console::cursor_col() != 0) console::write("\r\n");
+      // A blank line before the prompt, except after "cls": then the prompt
+      // stands on the first row.
+      if (!g_screen_cleared) console::write("\r\n");
+      g_screen_cleared = false;
       console::write(std::string(1, cur.drive) + ":" + cur.dir + ">");
       auto line = ReadLine();
       if (run_line(line.view()) == Outcome::Exit) break;
