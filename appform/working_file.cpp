@@ -8,12 +8,14 @@
 
 #include <cerrno>
 
+#include "file_share.h"
 #include "fixed_text.h"
 
 namespace drav {
 
 namespace {
 int g_directory = -1;  // the locked directory, open while it is held
+int g_working = -1;    // the working copy held in use
 }
 
 DirectoryClaim claim_working_directory() {
@@ -33,7 +35,27 @@ DirectoryClaim claim_working_directory() {
   return busy ? DirectoryClaim::Busy : DirectoryClaim::Unavailable;
 }
 
+void hold_working_file(int fd) {
+  release_working_file();
+  // A descriptor of its own on the table's open file: the mark stays when
+  // the table closes its descriptor, until this one goes too.
+  int own = fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  if (own < 0) return;
+  if (!dos::hold_in_use(own)) {
+    ::close(own);
+    return;
+  }
+  g_working = own;
+}
+
+void release_working_file() {
+  if (g_working < 0) return;
+  ::close(g_working);
+  g_working = -1;
+}
+
 void release_working_directory() {
+  release_working_file();
   if (g_directory < 0) return;
   ::close(g_directory);
   g_directory = -1;
