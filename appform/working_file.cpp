@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "file_share.h"
 #include "fixed_text.h"
@@ -37,9 +38,12 @@ DirectoryClaim claim_working_directory() {
 
 void hold_working_file(int fd) {
   release_working_file();
-  // A descriptor of its own on the table's open file: the mark stays when
-  // the table closes its descriptor, until this one goes too.
-  int own = fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  // The same file opened again, for reading only: the mark stays when the
+  // table closes its descriptor, and holds nothing open for writing (a
+  // file system can still be made read-only under it).
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+  int own = fd < 0 ? -1 : ::open(path, O_RDONLY | O_CLOEXEC);
   if (own < 0) return;
   if (!dos::hold_in_use(own)) {
     ::close(own);
