@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <sys/types.h>
 
+#include "music_status.h"
 #include "screen.h"
 #include "terminal_caps.h"
 
@@ -44,6 +45,10 @@ struct Segment {
   // DOS current drive and the current directory of each drive.
   char drive;
   char dirs[26][kDirLength];
+
+  // What the music runner plays, for any program to show (music_status.h:
+  // the one part written while another program reads).
+  music_status::Shared music;
 };
 
 // The segment of this process: attaches to PACK_CONSOLE or creates one.
