@@ -186,6 +186,7 @@ ModulePosition ModuleEngine::position() const {
   p.speed = module_->get_current_speed();
   p.tempo = module_->get_current_tempo();
   p.seconds = module_->get_position_seconds();
+  p.duration = selected_ >= 0 ? module_->get_duration_seconds() : info_.duration;
   p.subsong = selected_ >= 0 ? selected_ : subsong_of_order(info_.subsong_orders, p.order);
   p.levels.resize(static_cast<std::size_t>(info_.channels));
   for (int c = 0; c < info_.channels; ++c)

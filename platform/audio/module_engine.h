@@ -48,7 +48,8 @@ struct ModulePosition {
   int order = 0, pattern = 0, row = 0, rows = 0;  // rows: of the current pattern
   int speed = 0, tempo = 0;
   int subsong = 0;            // 0-based, worked out from the order
-  double seconds = 0;
+  double seconds = 0;         // into the song, or into the subsong selected
+  double duration = 0;        // of the song, or of the subsong selected
   std::vector<float> levels;  // per channel, 0..1 (can exceed 1 when clipping)
 };
 
