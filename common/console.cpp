@@ -3,6 +3,7 @@
 #include "console.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -11,15 +12,21 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "ansi_parser.h"
 #include "ansi_screen.h"
+#include "baud_rate.h"
 #include "cp437.h"
 #include "keyboard.h"
 #include "process.h"
 #include "segment.h"
 #include "terminal.h"
 #include "terminal_geometry.h"
+#include "terminal_palette.h"
+#include "terminal_query.h"
+
+extern char** environ;
 
 namespace console {
 namespace {
@@ -29,6 +36,9 @@ constexpr int kEscapeTimeoutMs = 40;
 // While a program only writes, the keyboard is looked at this often, so
 // the break key and type-ahead are seen.
 constexpr long kInputCheckNs = 50L * 1000 * 1000;
+// Where the end of the console's creator cannot be waited for, a key wait
+// looks this often whether it is still there.
+constexpr int kCreatorCheckMs = 250;
 
 struct State {
   segment::Segment* seg = nullptr;
@@ -48,6 +58,7 @@ struct State {
 
 State g;
 volatile sig_atomic_t g_resized = 0;
+int g_ending = 0;  // a thread is ending the program
 
 // Storage for the objects, so that nothing is allocated.
 alignas(terminal::Writer) unsigned char g_writer_store[sizeof(terminal::Writer)];
@@ -76,26 +87,48 @@ void end_child(int sig) {
   }
 }
 
+void write_last_screen();
+
+// The program that made the console is gone (killed): the terminal is
+// given back from what the segment keeps, by the first program of the run
+// that gets here, and the segment's file goes with it.
+void give_back_for_gone_creator() {
+  if (!g.seg || !terminal::restore_for_gone_creator(&g.seg->saved)) return;
+  if (g.seg->terminal) write_last_screen();
+  segment::remove_abandoned();
+}
+
 void on_fatal_signal(int sig) {
+  // Nothing interrupts the ending (a parent's hang-up would end this
+  // program halfway through giving the terminal back), and one thread
+  // ends the program: a signal that another thread (the audio's) takes
+  // meanwhile waits for that end.
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  if (__atomic_exchange_n(&g_ending, 1, __ATOMIC_SEQ_CST)) {
+    for (;;) pause();
+  }
   bool crash = sig == SIGSEGV || sig == SIGABRT || sig == SIGBUS || sig == SIGFPE;
   end_child(crash ? SIGTERM : sig);
   if (g.owner) {
     terminal::restore();
     segment::remove_own();
+  } else if (segment::creator_gone()) {
+    give_back_for_gone_creator();
   }
   signal(sig, SIG_DFL);
+  sigset_t just;
+  sigemptyset(&just);
+  sigaddset(&just, sig);
+  pthread_sigmask(SIG_UNBLOCK, &just, nullptr);
   raise(sig);
 }
 
-bool wants_truecolour() {
-  const char* force = std::getenv("PACK_COLOURS");
-  if (force && std::strcmp(force, "16") == 0) return false;
-  if (force && std::strcmp(force, "24bit") == 0) return true;
-  const char* ct = std::getenv("COLORTERM");
-  if (ct && (std::strcmp(ct, "truecolor") == 0 || std::strcmp(ct, "24bit") == 0)) return true;
-  const char* term = std::getenv("TERM");
-  if (term && (std::strstr(term, "direct") || std::strstr(term, "truecolor"))) return true;
-  return false;
+// Every program of a run ends when the program that made the console is
+// gone, as it would by a hang-up of the terminal.
+void end_if_creator_gone() {
+  if (!g.owner && segment::creator_gone()) on_fatal_signal(SIGHUP);
 }
 
 void write_last_screen() {
@@ -105,25 +138,21 @@ void write_last_screen() {
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < kCols; ++c)
       if (m.cells[r][c].ch != ' ' && m.cells[r][c].ch != 0 && m.cells[r][c].ch != 255) last = r;
-  char line[kCols * 3 * 24];
+  // One write for the whole screen, each row with only the colour changes it shows.
+  static char text[kRows * (terminal::kFlowingRowMax + 2)];
+  std::size_t n = 0;
   for (int r = 0; r <= last; ++r) {
-    std::size_t n = 0;
     int end = kCols;
     while (end > 0 && (m.cells[r][end - 1].ch == ' ' || m.cells[r][end - 1].ch == 0)) --end;
-    int attr = -1;
-    for (int c = 0; c < end; ++c) {
-      if (m.cells[r][c].attr != attr) {
-        attr = m.cells[r][c].attr;
-        n += terminal::attr_sequence(static_cast<uint8_t>(attr & 0x7F), g.seg->truecolour, false, line + n);
-      }
-      std::string_view gl = cp437::glyph(m.cells[r][c].ch);
-      std::memcpy(line + n, gl.data(), gl.size());
-      n += gl.size();
-    }
-    std::memcpy(line + n, "\x1b[0m\r\n", 6);
-    n += 6;
-    ssize_t ignored = ::write(1, line, n);
-    (void)ignored;
+    n += terminal::flowing_row(m.cells[r], end, g.seg->truecolour, text + n);
+    text[n++] = '\r';
+    text[n++] = '\n';
+  }
+  for (std::size_t done = 0; done < n;) {
+    ssize_t w = ::write(1, text + done, n - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    done += static_cast<std::size_t>(w);
   }
 }
 
@@ -207,13 +236,23 @@ bool pump(int timeout_ms) {
   if (g.input_ended) return false;
   for (;;) {
     int wait = g.decoder.pending() ? kEscapeTimeoutMs : timeout_ms;
-    struct pollfd p = {0, POLLIN, 0};
-    int r = poll(&p, 1, wait);
+    // The creator's end wakes the wait; without a descriptor for it, the
+    // wait is cut into pieces to look.
+    struct pollfd p[2] = {{0, POLLIN, 0}, {segment::creator_fd(), POLLIN, 0}};
+    bool creator_watched = p[1].fd >= 0 || g.owner;
+    int piece = !creator_watched && (wait < 0 || wait > kCreatorCheckMs) ? kCreatorCheckMs : wait;
+    int r = poll(p, p[1].fd >= 0 ? 2 : 1, piece);
+    end_if_creator_gone();
     if (r < 0) {
       if (errno == EINTR) { handle_resize(); continue; }
       g.input_ended = true;
       return false;
     }
+    if (r == 0 && piece != wait) {
+      if (wait > 0) timeout_ms = wait - piece;
+      continue;
+    }
+    if (r > 0 && p[0].revents == 0) continue;  // only the creator's descriptor woke it
     if (r == 0) {
       if (g.decoder.pending()) {
         g.decoder.timeout(push_key);
@@ -230,6 +269,7 @@ bool pump(int timeout_ms) {
       g.input_ended = true;
       return g.seg->key_count > 0;
     }
+    segment::keep_cursor_and_queue_in_bounds(g.seg);
     if (g.seg->key_count + 8 >= segment::kKeyQueue) return true;
     g.decoder.add(b, push_key);
     if (g.seg->key_count > 0 && !g.decoder.pending()) return true;
@@ -260,6 +300,7 @@ void check_input_while_writing() {
   long elapsed = (now.tv_sec - g.last_input_check.tv_sec) * 1000000000L + (now.tv_nsec - g.last_input_check.tv_nsec);
   if (elapsed < kInputCheckNs) return;
   g.last_input_check = now;
+  end_if_creator_gone();
   handle_resize();
   if (g.input_ended) return;
   struct pollfd p = {0, POLLIN, 0};
@@ -276,7 +317,11 @@ void check_input_while_writing() {
 }  // namespace
 
 void open() {
-  if (g.seg) return;
+  if (g.seg) {
+    // Another program may have written anything into the segment since.
+    segment::keep_cursor_and_queue_in_bounds(g.seg);
+    return;
+  }
   bool created = false;
   g.seg = segment::get(&created);
   g.owner = created;
@@ -286,9 +331,16 @@ void open() {
   clock_gettime(CLOCK_MONOTONIC_COARSE, &g.last_input_check);
   signal(SIGWINCH, on_resize);
   if (created) {
-    g.seg->truecolour = wants_truecolour();
+    // Said once, by the program that sets the terminal up, before it does:
+    // it stays readable on the normal screen.
+    std::string baud_note = baud_rate::note(std::getenv("PACK_BAUD"));
+    if (!baud_note.empty()) {
+      baud_note += "\r\n";
+      ssize_t ignored = ::write(2, baud_note.data(), baud_note.size());
+      (void)ignored;
+    }
     g.seg->terminal = isatty(1) ? 1 : 0;
-    terminal::setup(0, 1);
+    terminal::setup(0, 1, &g.seg->saved);
     signal(SIGPIPE, SIG_IGN);
   } else {
     terminal::measure_geometry(1);
@@ -298,10 +350,20 @@ void open() {
   for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
     signal(sig, on_fatal_signal);
   std::atexit(at_exit);
+  if (created) {
+    // Asked once per run, with every way out already in place: the
+    // answers stay in the segment for the programs started later.
+    terminal::Caps& caps = g.seg->caps;
+    terminal::detect(0, 1, g.decoder, push_key, caps, environ);
+    g.seg->truecolour = caps.colours == terminal::kColours24bit;
+    if (caps.colours == terminal::kColoursPalette) terminal::set_vga_palette(1, caps);
+  }
   // A program started while the terminal is too small waits before it
   // draws anything.
   wait_for_room();
 }
+
+const terminal::Caps& caps() { open(); return g.seg->caps; }
 
 bool is_owner() { open(); return g.owner; }
 
@@ -434,6 +496,37 @@ void stuff_keys(std::string_view codes) {
 
 int last_key() { open(); return g.seg->last_key; }
 
+void wait_for_input(int timeout_ms) {
+  open();
+  if (timeout_ms <= 0) { pump(0); return; }
+  if (g.input_ended || g.seg->key_count + 8 >= segment::kKeyQueue) {
+    // Nothing more can be read: only the time passes.
+    struct timespec t = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) handle_resize();
+    return;
+  }
+  pump(timeout_ms);
+  handle_resize();
+}
+
+bool take_key(uint8_t code) {
+  open();
+  segment::Segment* s = g.seg;
+  int count = s->key_count;
+  for (int i = 0; i < count; ++i) {
+    int at = (s->key_head + i) % segment::kKeyQueue;
+    uint8_t k = s->keys[at];
+    if (k == 0) { ++i; continue; }  // an extended key: 0 and its scan code
+    if (k != code) continue;
+    // Close the gap: the later keys move up one place.
+    for (int j = i; j + 1 < count; ++j)
+      s->keys[(s->key_head + j) % segment::kKeyQueue] = s->keys[(s->key_head + j + 1) % segment::kKeyQueue];
+    --s->key_count;
+    return true;
+  }
+  return false;
+}
+
 void set_break_watch(bool on) { g.break_watch = on; }
 
 void break_exit() {
@@ -457,6 +550,12 @@ void close() {
       if (had_screen) write_last_screen();
     }
     segment::remove_own();
+    // Said now that the normal screen is back, where it stays readable.
+    const char* note = segment::note();
+    if (note[0] && isatty(2)) {
+      ssize_t ignored = ::write(2, note, std::strlen(note));
+      (void)ignored;
+    }
   }
 }
 

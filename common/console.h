@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "screen.h"
+#include "terminal_caps.h"
 
 namespace console {
 
@@ -21,6 +22,8 @@ using screen::kRows;
 // Called by every operation below, so a program may simply start using them.
 void open();
 bool is_owner();  // this process created the segment and owns the terminal
+// What the terminal can do, as the first program of the run found out.
+const terminal::Caps& caps();
 
 // --- Output -------------------------------------------------------------
 // Bytes through the ANSI.SYS stream interpreter (CR, LF, BS, TAB, BEL, ESC
@@ -83,6 +86,12 @@ bool key_ready();                  // a key is queued or waiting on the terminal
 void clear_keys();                 // empties the type-ahead queue
 void stuff_keys(std::string_view codes);  // queued as if typed
 int last_key();                    // code of the last key read (0 for none)
+// Waits up to `timeout_ms` for keys, which go to the type-ahead queue;
+// gives back sooner when one comes. For programs that pace their output.
+void wait_for_input(int timeout_ms);
+// Takes the first `code` (an ordinary key, not the scan code of an
+// extended one) out of the type-ahead queue; the others keep their order.
+bool take_key(uint8_t code);
 
 // --- Break key ----------------------------------------------------------
 // While true (the default), the break key ends the program at the next key

@@ -9,6 +9,7 @@
 #include "module_player.h"
 #include "notes.h"
 #include "process.h"
+#include "segment.h"
 #include "status_publisher.h"
 
 namespace intromod {
@@ -82,7 +83,9 @@ int run(const Arguments& args) {
 
   int status;
   {
-    // What plays is published while the child runs, for its screen.
+    // What plays is published while the child runs, for its screen; the
+    // segment gets its file first, which the child attaches to.
+    segment::share();
     StatusPublisher publisher(player, title);
     // The child owns the keyboard and its break key while it runs.
     console::set_break_watch(false);

@@ -2,6 +2,8 @@
 
 #include "console.h"
 
+extern char** environ;
+
 namespace picture {
 namespace {
 PictureScreen* g_listening = nullptr;
@@ -11,7 +13,7 @@ PictureScreen::PictureScreen(GraphicsMode mode) : renderer_(mode) {
   g_listening = this;
   console::set_repaint_listener(redraw_after_resize);
 }
-PictureScreen::PictureScreen() : PictureScreen(graphics_mode_from_environment()) {}
+PictureScreen::PictureScreen() : PictureScreen(graphics_mode_for(environ, console::caps())) {}
 
 PictureScreen::~PictureScreen() {
   if (g_listening != this) return;

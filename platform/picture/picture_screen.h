@@ -13,7 +13,7 @@ namespace picture {
 class PictureScreen {
  public:
   explicit PictureScreen(GraphicsMode mode);
-  PictureScreen();  // the mode of this terminal (graphics_mode_from_environment)
+  PictureScreen();  // the mode of this terminal (graphics_mode_for its answers)
   ~PictureScreen();
   PictureScreen(const PictureScreen&) = delete;
   PictureScreen& operator=(const PictureScreen&) = delete;

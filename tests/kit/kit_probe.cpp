@@ -64,6 +64,13 @@ int main(int argc, char** argv) {
     GotoXY(std::atoi(argv[2]), std::atoi(argv[3]));
     FixedText<126> line = ReadLine();
     report("[" + std::string(line.str()) + "]");
+  } else if (scenario == "type-keys") {
+    // "type FILE", then the codes of the next n keys on row 25.
+    RunCommand("type " + std::string(argv[2]));
+    int n = argc > 3 ? std::atoi(argv[3]) : 0;
+    std::string codes;
+    for (int i = 0; i < n; ++i) codes += std::to_string(ReadKey()) + " ";
+    report(codes);
   } else if (scenario == "write") {
     for (int i = 2; i < argc; ++i) WriteText(argv[i]);
   } else {
