@@ -285,6 +285,7 @@ void remove_own() {
   if (getpid() != g_own_pid) return;  // a forked copy leaves them to their maker
   if (g_own_path[0]) unlink(g_own_path);
   if (g_own_dir[0]) rmdir(g_own_dir);
+  g_own_path[0] = g_own_dir[0] = '\0';  // once is enough
 }
 
 const char* own_path() { return g_own_path; }
