@@ -35,6 +35,17 @@ void draw_frame() {
   WriteText(pack);
 }
 
+// A title in one colour, centred on its row (cleared first).
+void draw_plain_title(std::string_view title) {
+  const std::size_t room = std::size_t(kRight - kLeft - 3);
+  std::string name(title.substr(0, room));
+  GotoXY(kLeft + 2, kTop + 4);
+  WriteText(std::string(room, ' '));
+  GotoXY((kLeft + kRight - int(name.size())) / 2 + 1, kTop + 4);
+  SetColour(Palette.colour1);
+  WriteText(name);
+}
+
 constexpr int kRefreshMs = 50;
 constexpr int kBarsLeft = kLeft + 3, kBarsWidth = kRight - kLeft - 5;
 constexpr int kBarsBottom = kTop + 10;
@@ -111,14 +122,7 @@ int main(int argc, char** argv) {
     GotoXY((kLeft + kRight - width) / 2 + 1, kTop + 4);
     ChunkedLabel(p[0], p[1], p[2], p[3], p[4]);
   } else {
-    // The runner's title for a song not in the table, else the pack's name.
-    music_status::Fields now;
-    std::string name(pack_content::kPackName);
-    if (music_status::read(segment::get()->music, now) && now.playing && now.title[0]) name = now.title;
-    if (name.size() > std::size_t(kRight - kLeft - 3)) name.resize(std::size_t(kRight - kLeft - 3));
-    GotoXY((kLeft + kRight - int(name.size())) / 2 + 1, kTop + 4);
-    SetColour(Palette.colour1);
-    WriteText(name);
+    draw_plain_title(pack_content::kPackName);
   }
 
   std::string prompt = "press any key to return";
@@ -126,10 +130,16 @@ int main(int argc, char** argv) {
   SetColour(8);
   WriteText(prompt);
   Shown shown;
+  bool runner_title = false;
   int key = -1;
   while (key < 0) {
     music_status::Fields now;
     music_status::read(segment::get()->music, now);  // none: nothing moves
+    // A song not in the table: the title the runner gives, once it does.
+    if (!song && !runner_title && now.playing && now.title[0]) {
+      draw_plain_title(now.title);
+      runner_title = true;
+    }
     draw_live(now, shown);
     key = console::read_key_timeout(kRefreshMs);
   }
