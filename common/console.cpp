@@ -16,8 +16,10 @@
 #include "ansi_screen.h"
 #include "cp437.h"
 #include "keyboard.h"
+#include "pixel_writer.h"
 #include "process.h"
 #include "segment.h"
+#include "snapshot.h"
 #include "terminal.h"
 
 namespace console {
@@ -32,6 +34,7 @@ constexpr long kInputCheckNs = 50L * 1000 * 1000;
 struct State {
   segment::Segment* seg = nullptr;
   terminal::Writer* writer = nullptr;
+  pixel::Writer* pixels = nullptr;  // the screen goes out as pixels (else as text)
   screen::Screen* screen = nullptr;
   ansi::Parser parser;
   ansi::ScreenExecutor* executor = nullptr;
@@ -50,8 +53,22 @@ volatile sig_atomic_t g_resized = 0;
 alignas(terminal::Writer) unsigned char g_writer_store[sizeof(terminal::Writer)];
 alignas(screen::Screen) unsigned char g_screen_store[sizeof(screen::Screen)];
 alignas(ansi::ScreenExecutor) unsigned char g_executor_store[sizeof(ansi::ScreenExecutor)];
+alignas(pixel::Writer) unsigned char g_pixels_store[sizeof(pixel::Writer)];
 
 void on_resize(int) { g_resized = 1; }
+
+// The screen reaches the terminal as text or as pixels.
+void show_cursor_and_flush() {
+  if (g.pixels) g.pixels->frame();
+  else g.writer->sync_cursor();
+  g.writer->flush();
+}
+
+void repaint_screen() {
+  if (g.pixels) g.pixels->repaint();
+  else g.writer->repaint();
+  g.writer->flush();
+}
 
 // A program ended by a signal first ends the program it is waiting for
 // (which does the same with its own child), so that none of them goes on
@@ -143,8 +160,7 @@ void push_key(int key) {
 void handle_resize() {
   if (!g_resized) return;
   g_resized = 0;
-  g.writer->repaint();
-  g.writer->flush();
+  repaint_screen();
 }
 
 // Reads terminal bytes until at least one key is queued or `timeout_ms`
@@ -153,6 +169,10 @@ bool pump(int timeout_ms) {
   if (g.input_ended) return false;
   for (;;) {
     int wait = g.decoder.pending() ? kEscapeTimeoutMs : timeout_ms;
+    // The pixel screen's cursor and blinking cells change phase meanwhile.
+    const int blink = g.pixels && !g.decoder.pending() ? g.pixels->ms_to_blink() : -1;
+    const bool blink_first = blink >= 0 && (wait < 0 || blink < wait);
+    if (blink_first) wait = blink;
     struct pollfd p = {0, POLLIN, 0};
     int r = poll(&p, 1, wait);
     if (r < 0) {
@@ -164,6 +184,11 @@ bool pump(int timeout_ms) {
       if (g.decoder.pending()) {
         g.decoder.timeout(push_key);
         if (g.seg->key_count > 0) return true;
+        continue;
+      }
+      if (blink_first) {
+        show_cursor_and_flush();
+        if (timeout_ms >= 0) timeout_ms -= wait;
         continue;
       }
       return true;
@@ -236,6 +261,17 @@ void open() {
     g.seg->terminal = isatty(1) ? 1 : 0;
     terminal::setup(0, 1);
     signal(SIGPIPE, SIG_IGN);
+    pixel::choose_mode(g.seg, 1);
+  }
+  if (g.seg->pixel.mode != pixel::kText) {
+    if (const vga::Font* font = vga::console_font()) {
+      g.pixels = new (g_pixels_store) pixel::Writer(g.seg, *g.writer, *font);
+      g.screen->set_sink(g.pixels);
+      if (created) g.pixels->start();
+    } else {
+      g.seg->pixel.mode = pixel::kText;  // the font went away after the owner read it
+      g.writer->repaint();
+    }
   }
   // Every program of a run: the owner gives the terminal back, and each
   // ends its child first.
@@ -283,10 +319,23 @@ void set_ice_colours(bool on) {
   if (g.seg->ice_colours == on) return;
   g.seg->ice_colours = on;
   g.writer->forget_state();
-  g.writer->repaint();
+  if (g.pixels) g.pixels->repaint_later();
+  else repaint_screen();
 }
 
-void set_cursor_visible(bool visible) { open(); g.writer->emit(visible ? "\x1b[?25h" : "\x1b[?25l"); }
+void set_letter_spacing(int dots) {
+  open();
+  const uint8_t nine = dots == 9;
+  if (g.seg->pixel.nine_dots == nine) return;
+  g.seg->pixel.nine_dots = nine;
+  if (g.pixels) g.pixels->repaint_later();
+}
+
+void set_cursor_visible(bool visible) {
+  open();
+  if (g.pixels) g.pixels->set_cursor_visible(visible);
+  else g.writer->emit(visible ? "\x1b[?25h" : "\x1b[?25l");
+}
 
 void save_region(int top, int left, int bottom, int right, Cell* out) {
   open();
@@ -303,15 +352,18 @@ void restore_region(int top, int left, int bottom, int right, const Cell* in) {
 void flush() {
   open();
   settle_decoder();  // before a child starts, every key read is in the queue
-  g.writer->sync_cursor();
-  g.writer->flush();
+  show_cursor_and_flush();
 }
 
-void raw_output(std::string_view bytes) { open(); g.writer->raw(bytes); }
+void raw_output(std::string_view bytes) {
+  open();
+  if (g.pixels) g.pixels->raw(bytes);
+  else g.writer->raw(bytes);
+}
 
 void mark_overdrawn(int, int, int, int) { open(); g.seg->overdrawn = 1; }
 
-void repaint() { open(); g.writer->repaint(); g.writer->flush(); }
+void repaint() { open(); repaint_screen(); }
 
 int read_key() {
   open();
@@ -373,14 +425,18 @@ void close() {
   if (!g.seg || g.closed) return;
   g.closed = true;
   settle_decoder();  // a key read ahead goes to the parent
-  g.writer->sync_cursor();
-  g.writer->flush();
+  show_cursor_and_flush();  // the terminal shows the last screen, as the snapshot does
+  if (g.owner && g.pixels) {
+    g.pixels->finish();  // the images go with the alternate screen
+    g.writer->flush();
+  }
   if (g.owner) {
     if (terminal::is_set_up()) {
       bool had_screen = g.seg->terminal;
       terminal::restore();
       if (had_screen) write_last_screen();
     }
+    pixel::write_requested_snapshot(*g.seg);
     segment::remove_own();
   }
 }

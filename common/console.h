@@ -44,6 +44,9 @@ void set_cursor_visible(bool visible);
 // The blink bit shown as a bright background (pictures that declare iCE
 // colours); the next clear of the screen turns it off again.
 void set_ice_colours(bool on);
+// Cells 8 or 9 pixels wide where the screen is drawn as pixels (and in the
+// snapshot), as a picture's SAUCE asks; the next clear makes them 8 again.
+void set_letter_spacing(int dots);
 
 // Rectangles, inclusive, as SAVESCREEN and RESTSCREEN take them.
 // `out` holds (bottom-top+1)*(right-left+1) cells, row by row.

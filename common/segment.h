@@ -8,13 +8,14 @@
 #include <cstdint>
 #include <sys/types.h>
 
+#include "pixel_state.h"
 #include "screen.h"
 #include "terminal_caps.h"
 
 namespace segment {
 
 constexpr uint32_t kMagic = 0x44524156;  // "DRAV"
-constexpr uint32_t kVersion = 4;
+constexpr uint32_t kVersion = 5;
 constexpr int kKeyQueue = 256;
 constexpr int kDirLength = 128;
 
@@ -35,6 +36,8 @@ struct Segment {
 
   // What the terminal answered to the start-up queries.
   terminal::Caps caps;
+  // The screen drawn as pixels: its mode and what the terminal holds.
+  pixel::State pixel;
 
   // Keyboard type-ahead: DOS key codes (an extended key takes two entries).
   uint8_t keys[kKeyQueue];
