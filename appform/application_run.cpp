@@ -14,6 +14,7 @@
 #include "lightbar_menu.h"
 #include "pages.h"
 #include "table_errors.h"
+#include "working_file.h"
 
 namespace drav {
 
@@ -35,6 +36,20 @@ void restore_whole_screen() {
 void quit_cleanup() {
   restore_whole_screen();
   console::close();
+}
+
+// The directory is this form's for the whole run, or the form ends
+// before anything is typed: another one is filling in an application
+// there, and its working file must not be copied over.
+bool CLAIM_DIRECTORY() {
+  for (;;) {
+    if (claim_working_directory() != DirectoryClaim::Busy) return true;
+    int picked = form::ALERT(
+        "An application is being filled in;in this directory by another run of the form.;;"
+        "Try again when it is finished.",
+        {"Retry", "Exit"});
+    if (picked != 1) return false;
+  }
 }
 
 }  // namespace
@@ -70,6 +85,10 @@ void MAIN(std::source_location from) {
   form::MENU_WRAP(true);
   form::READEXIT(true);
 
+  if (!CLAIM_DIRECTORY()) {
+    restore_whole_screen();
+    return;
+  }
   PREP_FILE();
   while (CONFIRM != 1 && !EXITSTATUS) {
     DO_PAGE1();
@@ -80,6 +99,7 @@ void MAIN(std::source_location from) {
       CONFIRM = form::ALERT("Is above Information OK ? ", {"Yes", "No", "Exit"});
       if (CONFIRM == 3) {
         DROP_FILE();
+        release_working_directory();
         restore_whole_screen();
         return;
       }
@@ -91,6 +111,7 @@ void MAIN(std::source_location from) {
   make_upload_notice(FNAME.view(), MSG);
   form::ALERT(MSG.view());
   NAME_FILE();
+  release_working_directory();
   restore_whole_screen();
 }
 

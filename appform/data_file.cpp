@@ -13,6 +13,7 @@
 #include "dospath.h"
 #include "kit.h"
 #include "table_errors.h"
+#include "working_file.h"
 
 namespace drav {
 
@@ -21,6 +22,8 @@ FixedText<12> FNAME;
 namespace {
 
 dbase::Table g_table;
+// The working copy this form opened: only that file is given its name.
+FileIdentity g_working;
 
 // Characters a DOS short name holds, besides letters and digits.
 constexpr std::string_view kNameSigns = "!#$%&'()-@^_`{}~";
@@ -115,6 +118,7 @@ void PREP_FILE(std::source_location from) {
     CommandLine += kWorkingName;
     RunCommand();
     dbase::Status s = g_table.open(host_file(kWorkingName).c_str(), true);
+    if (s) g_working = identity_of_descriptor(g_table.descriptor());
     if (!s) {
       // Retry makes the copy again too: the template may be back.
       TABLE_ERROR("Open", kWorkingName, s, kRetry);
@@ -184,6 +188,14 @@ void NAME_FILE(std::source_location from) {
   RoutineFrame frame("NAME_FILE", from);
   if (FNAME.empty()) COMPUTE_FNAME();
   for (;;) {
+    // A file that took the working name meanwhile is not this form's
+    // application: it keeps its name.
+    if (g_working.known && identity_of_name(host_file(kWorkingName).view()) != g_working) {
+      dbase::Status why = dbase::Status::failure(
+          0, file_exists(kWorkingName) ? "drav.dbf was replaced" : "drav.dbf is gone");
+      if (TABLE_ERROR("Rename", FNAME.view(), why, kRetry | kDefault) == ErrorChoice::Default) return;
+      continue;
+    }
     CommandLine = "ren ";
     CommandLine += kWorkingName;
     CommandLine += " ";
@@ -191,7 +203,9 @@ void NAME_FILE(std::source_location from) {
     RunCommand();
     // The finished application must not stay under the working name, which
     // the front end deletes after the form.
-    if (!file_exists(kWorkingName) && file_exists(FNAME.view())) return;
+    if (!file_exists(kWorkingName) && file_exists(FNAME.view()) &&
+        (!g_working.known || identity_of_name(host_file(FNAME.view()).view()) == g_working))
+      return;
     FixedText<60> why("still named ");
     why += kWorkingName;
     if (TABLE_ERROR("Rename", FNAME.view(), dbase::Status::failure(0, why.view()), kRetry | kDefault) ==

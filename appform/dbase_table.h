@@ -69,6 +69,7 @@ class Table {
   // Opens and checks a table. `writable` opens it for reading and writing.
   Status open(const char* path, bool writable);
   bool is_open() const { return open_; }
+  int descriptor() const { return open_ ? fd_ : -1; }  // the open file, -1 when closed
 
   int field_count() const { return field_count_; }
   const Field& field(int i) const { return fields_[i]; }

@@ -11,9 +11,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "ansi_parser.h"
 #include "ansi_screen.h"
+#include "baud_rate.h"
 #include "cp437.h"
 #include "keyboard.h"
 #include "pixel_writer.h"
@@ -21,6 +23,11 @@
 #include "segment.h"
 #include "snapshot.h"
 #include "terminal.h"
+#include "terminal_geometry.h"
+#include "terminal_palette.h"
+#include "terminal_query.h"
+
+extern char** environ;
 
 namespace console {
 namespace {
@@ -43,6 +50,8 @@ struct State {
   bool break_watch = true;
   bool input_ended = false;
   bool closed = false;
+  bool waiting_for_room = false;
+  RepaintListener repaint_listener = nullptr;
   struct timespec last_input_check {};
 };
 
@@ -101,17 +110,6 @@ void on_fatal_signal(int sig) {
   raise(sig);
 }
 
-bool wants_truecolour() {
-  const char* force = std::getenv("PACK_COLOURS");
-  if (force && std::strcmp(force, "16") == 0) return false;
-  if (force && std::strcmp(force, "24bit") == 0) return true;
-  const char* ct = std::getenv("COLORTERM");
-  if (ct && (std::strcmp(ct, "truecolor") == 0 || std::strcmp(ct, "24bit") == 0)) return true;
-  const char* term = std::getenv("TERM");
-  if (term && (std::strstr(term, "direct") || std::strstr(term, "truecolor"))) return true;
-  return false;
-}
-
 void write_last_screen() {
   // DOS left the last screen standing: the user keeps it at the shell prompt.
   const screen::Model& m = g.seg->model;
@@ -119,25 +117,21 @@ void write_last_screen() {
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < kCols; ++c)
       if (m.cells[r][c].ch != ' ' && m.cells[r][c].ch != 0 && m.cells[r][c].ch != 255) last = r;
-  char line[kCols * 3 * 24];
+  // One write for the whole screen, each row with only the colour changes it shows.
+  static char text[kRows * (terminal::kFlowingRowMax + 2)];
+  std::size_t n = 0;
   for (int r = 0; r <= last; ++r) {
-    std::size_t n = 0;
     int end = kCols;
     while (end > 0 && (m.cells[r][end - 1].ch == ' ' || m.cells[r][end - 1].ch == 0)) --end;
-    int attr = -1;
-    for (int c = 0; c < end; ++c) {
-      if (m.cells[r][c].attr != attr) {
-        attr = m.cells[r][c].attr;
-        n += terminal::attr_sequence(static_cast<uint8_t>(attr & 0x7F), g.seg->truecolour, false, line + n);
-      }
-      std::string_view gl = cp437::glyph(m.cells[r][c].ch);
-      std::memcpy(line + n, gl.data(), gl.size());
-      n += gl.size();
-    }
-    std::memcpy(line + n, "\x1b[0m\r\n", 6);
-    n += 6;
-    ssize_t ignored = ::write(1, line, n);
-    (void)ignored;
+    n += terminal::flowing_row(m.cells[r], end, g.seg->truecolour, text + n);
+    text[n++] = '\r';
+    text[n++] = '\n';
+  }
+  for (std::size_t done = 0; done < n;) {
+    ssize_t w = ::write(1, text + done, n - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    done += static_cast<std::size_t>(w);
   }
 }
 
@@ -157,10 +151,61 @@ void push_key(int key) {
   }
 }
 
-void handle_resize() {
-  if (!g_resized) return;
-  g_resized = 0;
+void write_to_terminal(const char* p, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(1, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+}
+
+// The whole screen again from the segment, and then the program's own
+// part (a picture) through its listener.
+void repaint_for_new_size() {
+  const bool picture_was_shown = g.seg->overdrawn || g.seg->pixel.overdrawn;
   repaint_screen();
+  if (g.repaint_listener) g.repaint_listener(picture_was_shown);
+}
+
+// While the terminal is too small the program waits here: the notice
+// shows, keys stay queued (nothing reads them), and when the terminal has
+// room the screen comes back whole.
+void wait_for_room() {
+  if (!terminal::geometry().too_small || g.waiting_for_room) return;
+  g.waiting_for_room = true;
+  g.writer->flush();  // dropped: the segment has it
+  int shown_cols = -1, shown_rows = -1;
+  while (terminal::geometry().too_small) {
+    const terminal::Geometry& now = terminal::geometry();
+    if (now.cols != shown_cols || now.rows != shown_rows) {
+      char notice[512];
+      std::size_t n = terminal::too_small_notice(now.cols, now.rows, notice, sizeof notice);
+      write_to_terminal(notice, n);
+      shown_cols = now.cols;
+      shown_rows = now.rows;
+    }
+    g_resized = 0;
+    // A resize interrupts the pause; the size is looked at again anyway.
+    poll(nullptr, 0, 250);
+    terminal::measure_geometry(1);
+  }
+  g.waiting_for_room = false;
+  repaint_for_new_size();
+}
+
+void handle_resize() {
+  if (g.waiting_for_room) return;
+  if (g_resized) {
+    g_resized = 0;
+    terminal::measure_geometry(1);
+    if (!terminal::geometry().too_small) {
+      repaint_for_new_size();
+      return;
+    }
+  }
+  wait_for_room();
 }
 
 // Reads terminal bytes until at least one key is queued or `timeout_ms`
@@ -257,10 +302,32 @@ void open() {
   clock_gettime(CLOCK_MONOTONIC_COARSE, &g.last_input_check);
   signal(SIGWINCH, on_resize);
   if (created) {
-    g.seg->truecolour = wants_truecolour();
+    // Said once, by the program that sets the terminal up, before it does:
+    // it stays readable on the normal screen.
+    std::string baud_note = baud_rate::note(std::getenv("PACK_BAUD"));
+    if (!baud_note.empty()) {
+      baud_note += "\r\n";
+      ssize_t ignored = ::write(2, baud_note.data(), baud_note.size());
+      (void)ignored;
+    }
     g.seg->terminal = isatty(1) ? 1 : 0;
     terminal::setup(0, 1);
     signal(SIGPIPE, SIG_IGN);
+  } else {
+    terminal::measure_geometry(1);
+  }
+  // Every program of a run: the owner gives the terminal back, and each
+  // ends its child first.
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
+    signal(sig, on_fatal_signal);
+  std::atexit(at_exit);
+  if (created) {
+    // Asked once per run, with every way out already in place: the
+    // answers stay in the segment for the programs started later.
+    terminal::Caps& caps = g.seg->caps;
+    terminal::detect(0, 1, g.decoder, push_key, caps, environ);
+    g.seg->truecolour = caps.colours == terminal::kColours24bit;
+    if (caps.colours == terminal::kColoursPalette) terminal::set_vga_palette(1, caps);
     pixel::choose_mode(g.seg, 1);
   }
   if (g.seg->pixel.mode != pixel::kText) {
@@ -273,12 +340,12 @@ void open() {
       g.writer->repaint();
     }
   }
-  // Every program of a run: the owner gives the terminal back, and each
-  // ends its child first.
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
-    signal(sig, on_fatal_signal);
-  std::atexit(at_exit);
+  // A program started while the terminal is too small waits before it
+  // draws anything.
+  wait_for_room();
 }
+
+const terminal::Caps& caps() { open(); return g.seg->caps; }
 
 bool is_owner() { open(); return g.owner; }
 
@@ -290,7 +357,13 @@ void write(std::string_view bytes) {
 
 void write_glyphs(std::string_view bytes) {
   open();
-  for (unsigned char c : bytes) g.screen->put(c);
+  g.screen->put_cells(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  check_input_while_writing();
+}
+
+void echo_glyphs(std::string_view bytes) {
+  open();
+  g.screen->put_run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   check_input_while_writing();
 }
 
@@ -351,12 +424,14 @@ void restore_region(int top, int left, int bottom, int right, const Cell* in) {
 
 void flush() {
   open();
+  handle_resize();
   settle_decoder();  // before a child starts, every key read is in the queue
   show_cursor_and_flush();
 }
 
 void raw_output(std::string_view bytes) {
   open();
+  handle_resize();
   if (g.pixels) g.pixels->raw(bytes);
   else g.writer->raw(bytes);
 }
@@ -365,9 +440,24 @@ void mark_overdrawn(int, int, int, int) { open(); g.seg->overdrawn = 1; }
 
 void repaint() { open(); repaint_screen(); }
 
+void show_as_text() {
+  open();
+  if (!g.pixels) return;
+  g.pixels->finish();
+  g.seg->pixel.whole_pending = 1;  // for the program that draws pixels next
+  g.pixels = nullptr;
+  g.screen->set_sink(g.writer);
+  if (!g.seg->pixel.cursor_hidden) g.writer->emit("\x1b[?25h");
+  g.writer->repaint();
+  g.writer->flush();
+}
+
+void set_repaint_listener(RepaintListener listener) { open(); g.repaint_listener = listener; }
+
 int read_key() {
   open();
   for (;;) {
+    handle_resize();  // no key is taken while the terminal is too small
     int k = segment::queue_pop(g.seg);
     if (k >= 0) { g.seg->last_key = k; return k; }
     flush();
@@ -381,6 +471,7 @@ int read_key() {
 
 int read_key_timeout(int timeout_ms) {
   open();
+  handle_resize();
   int k = segment::queue_pop(g.seg);
   if (k < 0) {
     flush();
@@ -397,6 +488,7 @@ int read_key_timeout(int timeout_ms) {
 
 bool key_ready() {
   open();
+  handle_resize();
   if (g.seg->key_count > 0) return true;
   pump(0);
   return g.seg->key_count > 0;
@@ -410,6 +502,37 @@ void stuff_keys(std::string_view codes) {
 }
 
 int last_key() { open(); return g.seg->last_key; }
+
+void wait_for_input(int timeout_ms) {
+  open();
+  if (timeout_ms <= 0) { pump(0); return; }
+  if (g.input_ended || g.seg->key_count + 8 >= segment::kKeyQueue) {
+    // Nothing more can be read: only the time passes.
+    struct timespec t = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) handle_resize();
+    return;
+  }
+  pump(timeout_ms);
+  handle_resize();
+}
+
+bool take_key(uint8_t code) {
+  open();
+  segment::Segment* s = g.seg;
+  int count = s->key_count;
+  for (int i = 0; i < count; ++i) {
+    int at = (s->key_head + i) % segment::kKeyQueue;
+    uint8_t k = s->keys[at];
+    if (k == 0) { ++i; continue; }  // an extended key: 0 and its scan code
+    if (k != code) continue;
+    // Close the gap: the later keys move up one place.
+    for (int j = i; j + 1 < count; ++j)
+      s->keys[(s->key_head + j) % segment::kKeyQueue] = s->keys[(s->key_head + j + 1) % segment::kKeyQueue];
+    --s->key_count;
+    return true;
+  }
+  return false;
+}
 
 void set_break_watch(bool on) { g.break_watch = on; }
 

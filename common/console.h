@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "screen.h"
+#include "terminal_caps.h"
 
 namespace console {
 
@@ -21,15 +22,21 @@ using screen::kRows;
 // Called by every operation below, so a program may simply start using them.
 void open();
 bool is_owner();  // this process created the segment and owns the terminal
+// What the terminal can do, as the first program of the run found out.
+const terminal::Caps& caps();
 
 // --- Output -------------------------------------------------------------
 // Bytes through the ANSI.SYS stream interpreter (CR, LF, BS, TAB, BEL, ESC
 // sequences), as "type" and a program's own writes do. Byte 26 is written
 // as its glyph here; "type" stops at it itself.
 void write(std::string_view bytes);
-// Characters put as glyphs at the cursor, advancing and wrapping; no
-// control character is interpreted.
+// A positioned write, as screens and fields are drawn: characters put as
+// glyphs from the cursor on, no control character interpreted, never
+// wrapping or scrolling (what passes column 80 is dropped).
 void write_glyphs(std::string_view bytes);
+// Glyphs through the teletype, wrapping and scrolling as the stream does,
+// no control character interpreted: the echo of a typed line.
+void echo_glyphs(std::string_view bytes);
 void goto_xy(int col, int row);
 int cursor_col();
 int cursor_row();
@@ -64,6 +71,16 @@ void raw_output(std::string_view bytes);
 void mark_overdrawn(int top, int left, int bottom, int right);
 // Draws the whole screen again from the segment (after a resize, a picture).
 void repaint();
+// This program draws the screen as text even where the run draws pixels
+// (the test card shows the terminal's own font); the pixel screen comes
+// back whole when the program ends.
+void show_as_text();
+// The resize notice: called after the console drew the screen again from
+// the segment because the terminal changed size (or has room again after
+// it was too small), so that a program puts back what the segment does
+// not hold. `picture_was_shown`: a picture covered the text cells.
+using RepaintListener = void (*)(bool picture_was_shown);
+void set_repaint_listener(RepaintListener listener);
 
 // --- Keyboard -----------------------------------------------------------
 // One DOS key code: an ordinary key gives its character code; an extended
@@ -76,6 +93,12 @@ bool key_ready();                  // a key is queued or waiting on the terminal
 void clear_keys();                 // empties the type-ahead queue
 void stuff_keys(std::string_view codes);  // queued as if typed
 int last_key();                    // code of the last key read (0 for none)
+// Waits up to `timeout_ms` for keys, which go to the type-ahead queue;
+// gives back sooner when one comes. For programs that pace their output.
+void wait_for_input(int timeout_ms);
+// Takes the first `code` (an ordinary key, not the scan code of an
+// extended one) out of the type-ahead queue; the others keep their order.
+bool take_key(uint8_t code);
 
 // --- Break key ----------------------------------------------------------
 // While true (the default), the break key ends the program at the next key

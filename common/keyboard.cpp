@@ -1,7 +1,9 @@
 // Keyboard decoder: xterm, VT220 and Linux console key sequences become DOS
 // key codes. A sequence is complete when its final byte arrives; a byte
 // that cannot continue it ends it at once (the held Esc is a key of its
-// own), and the caller's timeout ends a lone Esc.
+// own), and the caller's timeout ends a lone Esc. The terminal's answers to
+// queries are told apart by their form: CSI sequences no key sends, and
+// strings (DCS, APC, OSC) that begin the way only answers begin.
 #include "keyboard.h"
 
 #include "cp437.h"
@@ -61,7 +63,94 @@ int plain_key(uint8_t b) {
   return b;
 }
 
+// Answer strings, by the byte after ESC and the bytes that must follow it
+// before the body. Alt-P, Alt-_ and Alt-] send ESC and the letter too; they
+// stay keys unless the rest of an answer's opening follows at once.
+struct StringAnswer {
+  uint8_t introducer;
+  const char* prefix;
+  Answer kind;
+};
+constexpr StringAnswer kStringAnswers[] = {
+    {'P', ">|", Answer::Version},   // XTVERSION
+    {'_', "G", Answer::Graphics},   // kitty graphics
+    {']', "4;", Answer::Colour},    // palette entry
+};
+
+const StringAnswer* string_answer(uint8_t introducer) {
+  for (const StringAnswer& a : kStringAnswers)
+    if (a.introducer == introducer) return &a;
+  return nullptr;
+}
+
+int prefix_length(const StringAnswer& a) {
+  int n = 0;
+  while (a.prefix[n]) ++n;
+  return n;
+}
+
 }  // namespace
+
+void Decoder::deliver(Answer kind, const uint8_t* body, int length) {
+  if (sink_) sink_->answer(kind, body, length);
+}
+
+// The bytes held of an answer's opening that did not go on as one: the
+// Esc and what followed it were typed keys.
+int Decoder::release_held(int* out) {
+  int n = 0;
+  out[n++] = 27;
+  for (int i = 1; i < length_; ++i) out[n++] = plain_key(buf_[i]);
+  length_ = 0;
+  return n;
+}
+
+int Decoder::string_prefix_byte(uint8_t b, int* out) {
+  const StringAnswer& a = *string_answer(buf_[1]);
+  int done = length_ - 2;
+  if (b == static_cast<uint8_t>(a.prefix[done])) {
+    buf_[length_++] = b;
+    if (done + 1 == prefix_length(a)) {
+      in_string_ = true;
+      string_escape_ = false;
+      string_kind_ = a.kind;
+      body_start_ = length_;
+    }
+    return 0;
+  }
+  int n = release_held(out);
+  return n + add_byte(b, out + n);
+}
+
+int Decoder::string_byte(uint8_t b, int* out) {
+  if (string_escape_) {
+    string_escape_ = false;
+    in_string_ = false;
+    if (b == '\\') {  // ST
+      deliver(string_kind_, buf_ + body_start_, length_ - body_start_);
+      length_ = 0;
+      return 0;
+    }
+    // Not a terminator: the string is broken off and the ESC begins anew.
+    buf_[0] = 0x1B;
+    length_ = 1;
+    return add_byte(b, out);
+  }
+  if (b == 0x1B) { string_escape_ = true; return 0; }
+  if (b == 0x07) {  // BEL ends an OSC string as ST does
+    in_string_ = false;
+    deliver(string_kind_, buf_ + body_start_, length_ - body_start_);
+    length_ = 0;
+    return 0;
+  }
+  if (b == 0x18 || b == 0x1A) {  // CAN, SUB: the string is cancelled
+    in_string_ = false;
+    length_ = 0;
+    return 0;
+  }
+  if (length_ < static_cast<int>(sizeof buf_)) buf_[length_++] = b;  // beyond: cut
+  return 0;
+}
 
 int Decoder::finish_sequence(int* out) {
   // buf_ holds ESC, then '[' or 'O', then parameters and the final byte.
@@ -85,7 +174,22 @@ int Decoder::finish_sequence(int* out) {
       odd = true;  // private markers, mouse reports and the like
     }
   }
+  int body_length = length_ - 3;
   length_ = 0;
+  if (intro == '[') {
+    // Answers: device attributes, window reports, and a cursor position
+    // below the first row (on row 1 it reads as a function key).
+    Answer kind;
+    bool answer = true;
+    if (buf_[2] == '?' && final == 'c') kind = Answer::DeviceAttributes;
+    else if (!odd && final == 't') kind = Answer::WindowReport;
+    else if (!odd && final == 'R' && count == 2 && numbers[0] > 1) kind = Answer::CursorPosition;
+    else answer = false;
+    if (answer) {
+      deliver(kind, buf_ + 2, body_length);
+      return 0;
+    }
+  }
   if (odd) return 0;
   int modifier = count >= 2 ? numbers[1] : -1;
   int key = -1;
@@ -98,6 +202,7 @@ int Decoder::finish_sequence(int* out) {
 
 int Decoder::add_byte(uint8_t b, int* out) {
   int n = 0;
+  if (in_string_) return string_byte(b, out);
   if (discarding_) {
     // The rest of an overlong sequence, up to its final byte.
     if (b >= 0x20 && b <= 0x3F) return 0;
@@ -129,11 +234,13 @@ int Decoder::add_byte(uint8_t b, int* out) {
   }
   if (length_ == 1) {
     if (b == '[' || b == 'O') { buf_[length_++] = b; return 0; }
+    if (string_answer(b)) { buf_[length_++] = b; return 0; }
     // Esc followed by a byte that starts no sequence: Esc is a key of its own.
     length_ = 0;
     out[n++] = 27;
     return n + add_byte(b, out + n);
   }
+  if (string_answer(buf_[1])) return string_prefix_byte(b, out);
   // Linux console F1-F5: ESC [ [ A..E
   if (length_ == 2 && buf_[1] == '[' && b == '[') { buf_[length_++] = b; return 0; }
   if (length_ == 3 && buf_[2] == '[') {
@@ -158,6 +265,12 @@ int Decoder::add_byte(uint8_t b, int* out) {
 int Decoder::flush(int* out) {
   discarding_ = false;
   if (length_ == 0) return 0;
+  if (in_string_) {  // an answer cut short: dropped
+    in_string_ = string_escape_ = false;
+    length_ = 0;
+    return 0;
+  }
+  if (buf_[0] == 0x1B && length_ >= 2 && string_answer(buf_[1])) return release_held(out);  // Alt and a letter, typed
   bool lone_escape = buf_[0] == 0x1B && length_ == 1;
   bool escape_bracket = buf_[0] == 0x1B && length_ == 2;
   int n = 0;

@@ -42,8 +42,23 @@ int g_line_pos = 0;
 char g_previous[kMaxTyped + 2];
 int g_previous_length = 0;
 
+// Takes back the last `count` echoed characters. The echo wraps at once
+// after column 80, so a character can lie at the end of the row above the
+// cursor; a plain "BS space BS" would leave it there (the teletype never
+// backs onto the row above).
 void echo_rubout(int count) {
-  for (int i = 0; i < count; ++i) WriteText("\b \b");
+  for (int i = 0; i < count; ++i) {
+    int row = console::cursor_row(), col = console::cursor_col();
+    if (col > 0) {
+      --col;
+    } else if (row > 0) {
+      --row;
+      col = console::kCols - 1;
+    }
+    console::goto_xy(col, row);
+    console::write_glyphs(" ");
+    console::goto_xy(col, row);
+  }
 }
 
 // Reads one line with echo and the editing keys; gives its length (the
@@ -65,12 +80,12 @@ int read_typed_line(char* out) {
       while (length < last && length < kMaxTyped) {
         char c = g_previous[length];
         out[length++] = c;
-        console::write_glyphs(std::string_view(&c, 1));
+        console::echo_glyphs(std::string_view(&c, 1));
       }
     } else if (k >= 32 && length < kMaxTyped) {
       char c = static_cast<char>(k);
       out[length++] = c;
-      console::write_glyphs(std::string_view(&c, 1));
+      console::echo_glyphs(std::string_view(&c, 1));
     }
   }
   for (int i = 0; i < length; ++i) g_previous[i] = out[i];

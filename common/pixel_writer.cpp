@@ -19,6 +19,7 @@
 #include "png_image.h"
 #include "screen_mode.h"
 #include "sixel_image.h"
+#include "terminal_geometry.h"
 
 namespace pixel {
 namespace {
@@ -99,6 +100,7 @@ void Writer::finish() {
     emit(bytes_);
     st_.patch_count = 0;
   }
+  st_.cursor_drawn = 0;
 }
 
 void Writer::repaint() {
@@ -155,7 +157,9 @@ void Writer::emit(const std::string& bytes) {
 
 void Writer::move_to(int row, int col) {
   char b[24];
-  int n = std::snprintf(b, sizeof b, "\x1b[%d;%dH", row + 1, col + 1);
+  // The console may sit in the middle of a larger terminal.
+  const terminal::Geometry& where = terminal::geometry();
+  int n = std::snprintf(b, sizeof b, "\x1b[%d;%dH", row + 1 + where.top, col + 1 + where.left);
   bytes_.append(b, static_cast<std::size_t>(n));
 }
 

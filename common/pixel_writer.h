@@ -50,7 +50,8 @@ class Writer final : public screen::Sink {
   // when nothing on screen blinks.
   int ms_to_blink() const;
   int ms_to_blink_at(long long now_ms) const;
-  // The owner, at the end: the terminal's images of the screen go.
+  // At the end (or when the program turns to text): the terminal's images
+  // of the screen go.
   void finish();
 
   // Bytes sent by frames so far (benchmarks).

@@ -1,6 +1,8 @@
-// Screen model operations: the cursor never leaves the 80x25 area, a write
-// past column 80 wraps (or stays in column 80 with wrap off), a line feed on
-// row 25 scrolls the whole screen up.
+// Screen model operations: the cursor never leaves the 80x25 area. The
+// teletype wraps as the PC BIOS did: the character written in column 80
+// takes the cursor to the next row at once (so a full row followed by CR LF
+// leaves an empty row), and the one written in the last cell of the screen
+// scrolls it at once. Positioned writes never wrap or scroll.
 #include "screen.h"
 
 #include <algorithm>
@@ -13,32 +15,13 @@ void Screen::clear() {
   for (auto& row : m_.cells)
     for (auto& c : row) c = blank;
   m_.row = m_.col = 0;
-  m_.pending_wrap = false;
   if (sink_) sink_->cleared();
 }
 
-void Screen::put(uint8_t ch) {
-  // The wrap after column 80 is made when the next character comes, so a
-  // row filled to its end and then ended by CR LF takes one row, and the
-  // last cell of the screen can be written without a scroll.
-  if (m_.pending_wrap) {
-    m_.pending_wrap = false;
-    m_.col = 0;
-    line_feed();
-  }
-  m_.cells[m_.row][m_.col] = Cell{ch, m_.attr};
-  changed(m_.row, m_.col);
-  if (m_.col + 1 < kCols) ++m_.col;
-  else if (m_.wrap) m_.pending_wrap = true;
-}
+void Screen::put(uint8_t ch) { put_run(&ch, 1); }
 
 void Screen::put_run(const uint8_t* chars, std::size_t count) {
   while (count > 0) {
-    if (m_.pending_wrap) {
-      m_.pending_wrap = false;
-      m_.col = 0;
-      line_feed();
-    }
     std::size_t room = static_cast<std::size_t>(kCols - m_.col);
     std::size_t n = count < room ? count : room;
     Cell* row = m_.cells[m_.row];
@@ -48,12 +31,13 @@ void Screen::put_run(const uint8_t* chars, std::size_t count) {
     count -= n;
     if (n < room) {
       m_.col += static_cast<int>(n);
+    } else if (m_.wrap) {
+      m_.col = 0;
+      line_feed();
     } else {
+      // Wrap off: the rest lands on column 80, the final one stays.
       m_.col = kCols - 1;
-      if (m_.wrap) {
-        m_.pending_wrap = true;
-      } else if (count > 0) {
-        // Wrap off: the rest lands on the last column, the final one stays.
+      if (count > 0) {
         row[kCols - 1] = Cell{chars[count - 1], m_.attr};
         changed(m_.row, kCols - 1);
         count = 0;
@@ -62,13 +46,19 @@ void Screen::put_run(const uint8_t* chars, std::size_t count) {
   }
 }
 
-void Screen::carriage_return() {
-  m_.pending_wrap = false;
-  m_.col = 0;
+void Screen::put_cells(const uint8_t* chars, std::size_t count) {
+  std::size_t room = static_cast<std::size_t>(kCols - m_.col);
+  std::size_t n = count < room ? count : room;
+  if (n == 0) return;
+  Cell* row = m_.cells[m_.row];
+  for (std::size_t i = 0; i < n; ++i) row[m_.col + i] = Cell{chars[i], m_.attr};
+  if (sink_) sink_->cells_changed(m_.row, m_.col, static_cast<int>(n));
+  m_.col = std::min(kCols - 1, m_.col + static_cast<int>(n));
 }
 
+void Screen::carriage_return() { m_.col = 0; }
+
 void Screen::line_feed() {
-  m_.pending_wrap = false;
   if (m_.row + 1 < kRows) {
     ++m_.row;
   } else {
@@ -84,7 +74,7 @@ void Screen::scroll_up() {
 }
 
 void Screen::backspace() {
-  m_.pending_wrap = false;
+  // As the BIOS teletype: never back onto the row above.
   if (m_.col > 0) --m_.col;
 }
 
@@ -98,7 +88,6 @@ void Screen::bell() {
 }
 
 void Screen::move_to(int row, int col) {
-  m_.pending_wrap = false;
   m_.row = std::clamp(row, 0, kRows - 1);
   m_.col = std::clamp(col, 0, kCols - 1);
 }

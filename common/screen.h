@@ -22,7 +22,6 @@ struct Model {
   uint8_t attr = 0x07;          // current attribute
   bool wrap = true;             // wrap after column 80 (ESC[?7h / ESC[?7l)
   int saved_row = 0, saved_col = 0;  // ESC[s / ESC[u
-  bool pending_wrap = false;    // column 80 written; the wrap comes with the next character
 };
 
 // Told about every change so that the terminal can follow the model.
@@ -49,8 +48,18 @@ class Screen {
   void set_sink(Sink* sink) { sink_ = sink; }
 
   void clear();                      // blanks in the current background, cursor home
-  void put(uint8_t ch);              // character at the cursor, advancing, wrapping, scrolling
+  // The teletype (the ANSI.SYS stream): a character at the cursor, which
+  // advances; writing column 80 takes the cursor to column 1 of the next
+  // row at once, and writing the last cell of the screen scrolls it at
+  // once. With wrap off the cursor stays on column 80 and the next
+  // character lands there again.
+  void put(uint8_t ch);
   void put_run(const uint8_t* chars, std::size_t count);  // the same for many
+  // A positioned write (a form's box or field, a viewer's line): the
+  // characters from the cursor on in the current attribute, never wrapping
+  // or scrolling; what passes column 80 is dropped, and the cursor ends
+  // just after the last one written, or on column 80.
+  void put_cells(const uint8_t* chars, std::size_t count);
   void carriage_return();
   void line_feed();                  // next row, scrolling on row 25
   void backspace();

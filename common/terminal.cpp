@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "cp437.h"
+#include "terminal_geometry.h"
 
 namespace terminal {
 namespace {
@@ -60,7 +61,7 @@ bool g_set_up = false;
 int g_in_fd = -1, g_out_fd = -1;
 bool g_have_termios = false;
 struct termios g_saved_termios;
-char g_undo[128];
+char g_undo[1024];
 std::size_t g_undo_length = 0;
 
 }  // namespace
@@ -93,14 +94,19 @@ void Writer::emit(std::string_view bytes) {
     return;
   }
   flush();
-  if (bytes.size() > sizeof buf_) { write_all(fd_, bytes.data(), bytes.size()); return; }
+  if (bytes.size() > sizeof buf_) {
+    if (!geometry().too_small) write_all(fd_, bytes.data(), bytes.size());
+    return;
+  }
   std::memcpy(buf_ + used_, bytes.data(), bytes.size());
   used_ += bytes.size();
 }
 
 void Writer::flush() {
   if (used_ == 0) return;
-  write_all(fd_, buf_, used_);
+  // While the terminal is too small it shows the notice, not the pack: the
+  // segment keeps the truth, and a repaint shows it when there is room.
+  if (!geometry().too_small) write_all(fd_, buf_, used_);
   used_ = 0;
 }
 
@@ -114,9 +120,9 @@ void Writer::move(int row, int col) {
   char* p = b;
   *p++ = '\x1b';
   *p++ = '[';
-  p = put_number(p, row + 1);
+  p = put_number(p, row + 1 + geometry().top);
   *p++ = ';';
-  p = put_number(p, col + 1);
+  p = put_number(p, col + 1 + geometry().left);
   *p++ = 'H';
   emit({b, static_cast<std::size_t>(p - b)});
   seg_->term_row = row;
@@ -184,13 +190,39 @@ void Writer::cells_changed(int row, int col, int count) {
 }
 
 void Writer::scrolled_up() {
-  // The scroll region is rows 1..25; a line feed on row 25 scrolls just it.
-  // The new row takes the model's current attribute.
-  set_attr(seg_->model.attr);
-  // The terminal fills the new row with that background, as the model does.
-  emit("\x1b[25;1H\n");
+  // The scroll region is the console's 25 rows; a line feed on its last row
+  // scrolls just it. The new row takes the model's current attribute.
+  const Geometry& g = geometry();
+  if (!g.margins) {
+    set_attr(seg_->model.attr);
+    // The terminal fills the new row with that background, as the model does.
+    emit("\x1b[25;1H\n");
+  } else {
+    // The terminal's row is wider than the console's: it comes in with the
+    // terminal's own background, and the console's part is blanked after.
+    emit("\x1b[0m");
+    seg_->term_attr = -1;
+    seg_->term_row = seg_->term_col = -1;
+    move(screen::kRows - 1, 0);
+    emit("\n");
+    set_attr(seg_->model.attr);
+    emit("\x1b[80X");
+  }
   seg_->term_row = 24;
   seg_->term_col = 0;
+}
+
+void Writer::blank_console() {
+  // Only the console's cells take its colours; the rest of a larger
+  // terminal keeps the terminal's own background.
+  emit("\x1b[0m\x1b[H\x1b[2J");
+  seg_->term_attr = -1;
+  for (int r = 0; r < screen::kRows; ++r) {
+    seg_->term_row = seg_->term_col = -1;
+    move(r, 0);
+    set_attr(seg_->model.cells[r][0].attr);
+    emit("\x1b[80X");
+  }
 }
 
 void Writer::cleared() {
@@ -198,7 +230,13 @@ void Writer::cleared() {
   seg_->pixel.nine_dots = 0;  // so does the letter spacing of the pixel screen
   set_attr(seg_->model.attr);
   if (seg_->overdrawn) emit("\x1b_Ga=d\x1b\\");  // pictures placed as kitty graphics go too
-  emit("\x1b[H\x1b[2J");
+  if (geometry().margins) {
+    blank_console();
+    seg_->term_row = seg_->term_col = -1;
+    move(0, 0);
+  } else {
+    emit("\x1b[H\x1b[2J");
+  }
   seg_->term_row = 0;
   seg_->term_col = 0;
   seg_->overdrawn = 0;
@@ -209,7 +247,14 @@ void Writer::sync_cursor() { move(seg_->model.row, seg_->model.col); }
 void Writer::repaint() {
   forget_state();
   if (seg_->overdrawn) emit("\x1b_Ga=d\x1b\\");
-  emit("\x1b[0m\x1b[H\x1b[2J");
+  // The terminal may have a new size: the scroll region goes with the
+  // console's rows again.
+  char region[24];
+  const Geometry& g = geometry();
+  int n = std::snprintf(region, sizeof region, "\x1b[%d;%dr", g.top + 1, g.top + screen::kRows);
+  emit("\x1b[0m\x1b[r");
+  emit({region, static_cast<std::size_t>(n)});
+  emit("\x1b[H\x1b[2J");
   for (int r = 0; r < screen::kRows; ++r)
     for (int c = 0; c < screen::kCols; ++c) cell_changed(r, c);
   sync_cursor();
@@ -218,7 +263,7 @@ void Writer::repaint() {
 
 void Writer::raw(std::string_view bytes) {
   flush();
-  write_all(fd_, bytes.data(), bytes.size());
+  if (!geometry().too_small) write_all(fd_, bytes.data(), bytes.size());
   forget_state();
 }
 
@@ -244,20 +289,16 @@ void setup(int in_fd, int out_fd) {
     if (tcsetattr(tty_fd, tty_fd == in_fd ? TCSAFLUSH : TCSADRAIN, &raw) == 0) g_have_termios = true;
   }
   if (isatty(out_fd)) {
-    int cols = 0, rows = 0;
-    size(out_fd, &cols, &rows);
-    if (cols > 0 && rows > 0 && (cols < 80 || rows < 25)) {
-      // Said on the normal screen, where it is still readable afterwards.
-      char note[160];
-      int n = std::snprintf(note, sizeof note,
-                            "Note: this terminal is %dx%d; the pack draws 80x25 and only its top-left part shows.\r\n",
-                            cols, rows);
-      write_all(out_fd, note, static_cast<std::size_t>(n));
-    }
-    // alternate screen, scroll region of the 25 rows, auto-wrap on
-    const char on[] = "\x1b[?1049h\x1b[1;25r\x1b[?7h\x1b[H\x1b[2J";
+    // alternate screen, scroll region of the console's 25 rows (set when
+    // the terminal has room for them), auto-wrap on
+    measure_geometry(out_fd);
+    const Geometry& g = geometry();
+    char on[64];
+    int n = g.too_small ? std::snprintf(on, sizeof on, "\x1b[?1049h\x1b[?7h\x1b[H\x1b[2J")
+                        : std::snprintf(on, sizeof on, "\x1b[?1049h\x1b[%d;%dr\x1b[?7h\x1b[H\x1b[2J", g.top + 1,
+                                        g.top + screen::kRows);
     const char off[] = "\x1b[0m\x1b[r\x1b[?25h\x1b[?1049l";
-    write_all(out_fd, on, sizeof on - 1);
+    write_all(out_fd, on, static_cast<std::size_t>(n));
     std::memcpy(g_undo, off, sizeof off - 1);
     g_undo_length = sizeof off - 1;
   }
@@ -272,12 +313,50 @@ void restore() {
   g_have_termios = false;
 }
 
+void add_undo(std::string_view bytes) {
+  if (!g_set_up || bytes.size() > sizeof g_undo - g_undo_length) return;
+  std::memcpy(g_undo + g_undo_length, bytes.data(), bytes.size());
+  g_undo_length += bytes.size();
+}
+
 bool is_set_up() { return g_set_up; }
 
 void size(int out_fd, int* cols, int* rows) {
   struct winsize ws;
   if (ioctl(out_fd, TIOCGWINSZ, &ws) == 0) { *cols = ws.ws_col; *rows = ws.ws_row; }
   else { *cols = *rows = 0; }
+}
+
+std::size_t flowing_row(const screen::Cell* cells, int count, bool truecolour, char* out) {
+  char* p = out;
+  int fg = -1, bg = -1;  // what the terminal shows now; -1: its own colour
+  for (int i = 0; i < count; ++i) {
+    const uint8_t ch = cells[i].ch;
+    const int want_fg = cells[i].attr & 0x0F, want_bg = (cells[i].attr >> 4) & 0x07;
+    const bool send_fg = ch != ' ' && ch != 0 && ch != 255 && want_fg != fg;
+    const bool send_bg = ch != 219 && want_bg != bg;
+    if (send_fg || send_bg) {
+      *p++ = '\x1b';
+      *p++ = '[';
+      if (send_fg) {
+        if (truecolour) p = put_rgb(p, "38;2", kVga[want_fg]);
+        else p = put_number(p, (want_fg & 8 ? 90 : 30) + kPcToAnsi[want_fg & 7]);
+        fg = want_fg;
+      }
+      if (send_fg && send_bg) *p++ = ';';
+      if (send_bg) {
+        if (truecolour) p = put_rgb(p, "48;2", kVga[want_bg]);
+        else p = put_number(p, 40 + kPcToAnsi[want_bg]);
+        bg = want_bg;
+      }
+      *p++ = 'm';
+    }
+    std::string_view g = cp437::glyph(ch);
+    std::memcpy(p, g.data(), g.size());
+    p += g.size();
+  }
+  std::memcpy(p, "\x1b[0m", 4);
+  return static_cast<std::size_t>(p + 4 - out);
 }
 
 }  // namespace terminal

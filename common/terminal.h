@@ -33,6 +33,7 @@ class Writer final : public screen::Sink {
  private:
   void move(int row, int col);
   void set_attr(int attr);
+  void blank_console();
   segment::Segment* seg_;
   int fd_;
   char buf_[65536];
@@ -42,11 +43,23 @@ class Writer final : public screen::Sink {
 // SGR sequence that selects an attribute byte (for tests and the writer).
 std::size_t attr_sequence(uint8_t attr, bool truecolour, bool ice, char* out);
 
+// One row of cells as text that flows from wherever the cursor is (the
+// last screen, written to the normal screen at the end): the glyphs with
+// only the colour changes that a cell shows (a blank shows no foreground,
+// a full block no background), from the terminal's own colours at the
+// start to "ESC[0m" at the end. Blink is not shown. OUT needs
+// kFlowingRowMax bytes.
+constexpr std::size_t kFlowingRowMax = screen::kCols * (4 + 40) + 8;
+std::size_t flowing_row(const screen::Cell* cells, int count, bool truecolour, char* out);
+
 // Terminal set-up by the program that owns it: raw input, alternate screen,
 // scroll region of 25 rows. Every change pushes its undo; restore() runs
 // them (also from a signal handler: it only writes saved bytes).
 void setup(int in_fd, int out_fd);
 void restore();
+// Bytes that restore() writes too, after the undo of the set-up (for a
+// change made later, such as the palette). Ignored when not set up.
+void add_undo(std::string_view bytes);
 bool is_set_up();
 // Size of the terminal, 0 when unknown.
 void size(int out_fd, int* cols, int* rows);

@@ -1,4 +1,4 @@
-// What the terminal can do, as it answered the start-up queries (or as the
+// What the terminal can do, as it answered the start-up queries (or as its
 // environment suggests where it could not be asked). The first program
 // fills it in once; it lives in the console segment, so later programs do
 // not ask again. The screen writers and the picture output read it.
@@ -6,6 +6,13 @@
 #include <cstdint>
 
 namespace terminal {
+
+// How the 16 PC colours are sent (PACK_COLOURS=palette|24bit|16).
+enum Colours : uint8_t {
+  kColours16 = 0,       // the 16 ANSI colours in the terminal's own palette
+  kColours24bit = 1,    // exact VGA RGB, 38;2;r;g;b
+  kColoursPalette = 2,  // the terminal's 16 entries set to VGA, sent in the 16-colour forms
+};
 
 struct Caps {
   uint8_t probed;           // the terminal was asked (input and output a tty)
@@ -24,6 +31,20 @@ struct Caps {
   // back on every way out when the pack set its own.
   uint8_t user_palette[16][3];
   uint8_t palette_set;      // the pack's VGA entries are in the terminal now
+
+  // Which of the answers came (the flags above say what they said).
+  uint8_t width_answered;   // the cursor position after the ambiguous character
+  uint8_t cell_source;      // where cell_width/height come from: CellSource
+  uint16_t palette_mask;    // bit n: entry n answered
+  uint8_t colours;          // Colours, as chosen (setting, answers, environment)
+  uint8_t colours_forced;   // PACK_COLOURS chose it
+  uint16_t wait_ms;         // how long the start-up waited for the answers
+};
+
+enum CellSource : uint8_t {
+  kCellUnknown = 0,
+  kCellAnswered = 1,      // CSI 16 t
+  kCellWindowPixels = 2,  // the window's size in pixels (TIOCGWINSZ, CSI 14 t) over rows and columns
 };
 
 }  // namespace terminal

@@ -6,11 +6,12 @@
 #     answered with "Default".
 #  2. drav with doscmd as COMSPEC: the figure is the largest of drav and
 #     its interpreter children.
-# Usage: peak_memory.sh BIN_DIR TEMPLATE [RUNS]
+# Usage: peak_memory.sh BUILD_DIR [RUNS]   (the template is BUILD_DIR/pack/main.dvk)
 set -euo pipefail
-bin=$(realpath "$1")
-template=$(realpath "$2")
-runs=${3:-5}
+build=$(realpath "${1:-build}")
+bin=$build/bin
+template=$build/pack/main.dvk
+runs=${2:-5}
 dir=$(mktemp -d /tmp/drav-mem-XXXXXX)
 trap 'rm -rf "$dir"' EXIT
 
@@ -31,6 +32,7 @@ measure() {  # label, keys, COMSPEC or empty
     if [ "$kb" -gt "$peak" ]; then peak=$kb; fi
   done
   printf '%-40s %6d kB (largest of %d runs)\n' "$label" "$peak" "$runs"
+  printf '| peak memory, %s | %d kB (largest of %d) | | | |\n' "$label" "$peak" "$runs"
 }
 
 measure "drav alone" 'RIVERS\r\033y\rd' ""

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Cost of a main-menu redraw (Esc on item 1) against one RunCommand of the
 # same banner line, and dravpack's peak memory. Runs on the fixture pack of
-# the front end's tests; pass the build directory (default: build-front).
+# the front end's tests; pass the build directory (default: the README's build/).
 #   frontend/bench/menu_redraw.sh [BUILD_DIR] [REDRAWS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-$here/../../build-front}
+build=${1:-$here/../../build}
 n=${2:-100}  # pairs of leave keys: 2n codes typed ahead, under the 256 of the type-ahead queue
 bin=$(cd "$build/bin" && pwd)
 tmp=$(mktemp -d)

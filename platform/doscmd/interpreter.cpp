@@ -18,9 +18,12 @@
 
 #include "command_line.h"
 #include "console.h"
+#include "dir_index.h"
 #include "dospath.h"
+#include "file_copy.h"
 #include "kit.h"
 #include "process.h"
+#include "type_output.h"
 
 namespace doscmd {
 namespace {
@@ -62,24 +65,41 @@ bool is_file(const std::string& host) {
   return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Whether an entry is a plain file (a link: what it leads to), by the type
+// the directory gave where it gave one.
+bool is_plain_file(const dos::DirectoryIndex& dir, const dos::DirectoryIndex::Entry& e) {
+  if (e.type == DT_REG) return true;
+  if (e.type != DT_LNK && e.type != DT_UNKNOWN) return false;
+  return is_file(join(dir.host_dir(), e.name));
+}
+
 // Plain files of a directory whose names match a DOS pattern, sorted.
-std::vector<std::string> matching_files(const std::string& host_dir, std::string_view pattern) {
+std::vector<std::string> matching_files(const dos::DirectoryIndex& dir, std::string_view pattern) {
   std::vector<std::string> out;
   if (!has_wildcards(pattern)) {
-    std::string e = dos::find_entry(host_dir, pattern);
-    if (!e.empty() && is_file(join(host_dir, e))) out.push_back(e);
+    std::string e = dir.find(pattern);
+    if (!e.empty() && is_file(join(dir.host_dir(), e))) out.push_back(e);
     return out;
   }
-  DIR* d = opendir(host_dir.c_str());
-  if (!d) return out;
-  while (struct dirent* e = readdir(d)) {
-    std::string n = e->d_name;
-    if (n == "." || n == "..") continue;
-    if (dos::wildcard_match(pattern, n) && is_file(join(host_dir, n))) out.push_back(n);
-  }
-  closedir(d);
+  for (const auto& e : dir.entries())
+    if (!e.removed && dos::wildcard_match(pattern, e.name) && is_plain_file(dir, e)) out.push_back(e.name);
   std::sort(out.begin(), out.end());
   return out;
+}
+
+std::vector<std::string> matching_files(const std::string& host_dir, std::string_view pattern) {
+  return matching_files(dos::DirectoryIndex(host_dir), pattern);
+}
+
+// Renames within one open directory, never replacing a file that is there
+// (or that appeared meanwhile). Sets errno when it fails.
+bool rename_no_replace(int dir, const std::string& from, const std::string& to) {
+  if (renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+  // A file system without the flag: link and unlink replace nothing either.
+  if (linkat(dir, from.c_str(), dir, to.c_str(), 0) != 0) return false;
+  unlinkat(dir, from.c_str(), 0);
+  return true;
 }
 
 // The case a new name takes on the host: that of the name it comes from,
@@ -94,35 +114,6 @@ std::string in_case_of(const std::string& source, const std::string& name) {
   if (lower && !upper) for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   else if (upper && !lower) for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return out;
-}
-
-bool copy_file(const std::string& from, const std::string& to) {
-  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
-  struct stat st;
-  fstat(in, &st);
-  std::string tmp = to + ".copy-tmp";
-  int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777);
-  if (out < 0) { ::close(in); return false; }
-  char buf[65536];
-  bool ok = true;
-  for (;;) {
-    ssize_t n = ::read(in, buf, sizeof buf);
-    if (n < 0) { ok = false; break; }
-    if (n == 0) break;
-    for (ssize_t done = 0; done < n;) {
-      ssize_t w = ::write(out, buf + done, static_cast<size_t>(n - done));
-      if (w <= 0) { ok = false; break; }
-      done += w;
-    }
-    if (!ok) break;
-  }
-  ::close(in);
-  if (::close(out) != 0) ok = false;
-  // The copy replaces the target only when it is whole.
-  if (ok && rename(tmp.c_str(), to.c_str()) == 0) return true;
-  unlink(tmp.c_str());
-  return false;
 }
 
 // --- Internal commands -------------------------------------------------
@@ -182,7 +173,9 @@ Outcome cmd_ren(std::string_view args) {
   if (pattern.find_first_of("\\/:") != std::string::npos) { say_line("Invalid parameter"); return Outcome::Continue; }
   Target src;
   if (!split_target(w[0], src)) { say_line("Duplicate file name or file not found"); return Outcome::Continue; }
-  auto sources = matching_files(src.host_dir, src.name);
+  // The directory is read once; the index follows the renames.
+  dos::DirectoryIndex dir(src.host_dir);
+  auto sources = matching_files(dir, src.name);
   if (sources.empty()) { say_line("Duplicate file name or file not found"); return Outcome::Continue; }
   bool failed = false, denied = false;
   for (const auto& s : sources) {
@@ -192,15 +185,15 @@ Outcome cmd_ren(std::string_view args) {
       failed = true;
       continue;
     }
-    std::string existing = dos::find_entry(src.host_dir, target);
+    std::string existing = dir.find(target);
     // A name that only changes case is the same DOS name: nothing to do.
     if (!existing.empty() && existing != s) { failed = true; continue; }
     if (!existing.empty()) continue;
-    std::string host_target = join(src.host_dir, in_case_of(s, target));
-    // link + unlink never replaces a file that appeared meanwhile.
-    if (link(join(src.host_dir, s).c_str(), host_target.c_str()) == 0) {
-      unlink(join(src.host_dir, s).c_str());
-    } else if (errno == EEXIST || renameat2(AT_FDCWD, join(src.host_dir, s).c_str(), AT_FDCWD, host_target.c_str(), RENAME_NOREPLACE) != 0) {
+    std::string host_target = in_case_of(s, target);
+    if (rename_no_replace(dir.fd(), s, host_target)) {
+      dir.removed(s);
+      dir.added(host_target, DT_REG);
+    } else {
       failed = true;
       // A directory that may not be written (read-only, no permission) is no duplicate name.
       if (errno == EACCES || errno == EPERM || errno == EROFS) denied = true;
@@ -248,6 +241,8 @@ Outcome cmd_type(std::string_view args) {
   const SauceFlags sauce = read_sauce_flags(fd);
   if (sauce.ice) console::set_ice_colours(true);
   if (sauce.nine_dots) console::set_letter_spacing(9);
+  // At PACK_BAUD the bytes arrive as over a modem; unset (or bad), at once.
+  TypeOutput out(baud_rate::from_environment());
   char buf[16384];
   bool done = false;
   while (!done) {
@@ -256,7 +251,7 @@ Outcome cmd_type(std::string_view args) {
     // Byte 26 ends a DOS text file: what follows (a SAUCE record) is not shown.
     void* eof = std::memchr(buf, 26, static_cast<size_t>(n));
     if (eof) { n = static_cast<char*>(eof) - buf; done = true; }
-    console::write(std::string_view(buf, static_cast<size_t>(n)));
+    out.write(std::string_view(buf, static_cast<size_t>(n)));
   }
   ::close(fd);
   return Outcome::Continue;
@@ -293,7 +288,9 @@ Outcome cmd_copy(std::string_view args) {
   if (w.size() > 2) { say_line("Too many parameters"); return Outcome::Continue; }
   Target src;
   if (!split_target(w[0], src)) { say_line("Invalid drive specification"); return Outcome::Continue; }
-  auto files = matching_files(src.host_dir, src.name);
+  // Each directory is read once.
+  dos::DirectoryIndex from_dir(src.host_dir);
+  auto files = matching_files(from_dir, src.name);
   if (files.empty()) { say_line("File not found"); say_line("        0 file(s) copied"); return Outcome::Continue; }
   std::string dest_dir = dos::current_host_dir();
   std::string dest_name;
@@ -308,21 +305,20 @@ Outcome cmd_copy(std::string_view args) {
       dest_name = t.name;
     }
   }
+  dos::DirectoryIndex to_dir(dest_dir);
+  if (!from_dir.ok() || !to_dir.ok()) { say_line("Invalid directory"); say_line("        0 file(s) copied"); return Outcome::Continue; }
   int copied = 0;
   for (const auto& f : files) {
     std::string name = dest_name.empty() ? f : has_wildcards(dest_name) ? dos::apply_rename_pattern(f, dest_name) : dest_name;
     if (!dos::valid_short_name(name) && name != f) { say_line("Invalid filename or file not found"); continue; }
-    std::string existing = dos::find_entry(dest_dir, name);
-    std::string to = join(dest_dir, existing.empty() ? name : existing);
-    std::string from = join(src.host_dir, f);
-    char rf[4096], rt[4096];
-    if (realpath(from.c_str(), rf) && realpath(to.c_str(), rt) && std::strcmp(rf, rt) == 0) {
-      say_line("File cannot be copied onto itself");
-      continue;
+    std::string existing = to_dir.find(name);
+    std::string to = existing.empty() ? name : existing;
+    switch (copy_file_at(from_dir.fd(), f, to_dir.fd(), to, !existing.empty())) {
+      case CopyResult::Copied: ++copied; to_dir.added(to, DT_REG); break;
+      case CopyResult::SameFile: say_line("File cannot be copied onto itself"); break;
+      case CopyResult::CannotRead: say_line("Access denied"); break;
+      case CopyResult::CannotWrite: say_line("Insufficient disk space or file cannot be written"); break;
     }
-    if (copy_file(from, to)) ++copied;
-    else if (access(from.c_str(), R_OK) != 0) say_line("Access denied");
-    else say_line("Insufficient disk space or file cannot be written");
   }
   char msg[64];
   std::snprintf(msg, sizeof msg, "        %d file(s) copied", copied);

@@ -286,19 +286,25 @@ FliAnimation::Step FliAnimation::next(std::string& error) {
     uint16_t type = 0;
     file.u32(size);
     file.u16(type);
-    if (size < kChunkHeaderSize || size > file_.size() - pos_)
-      return damaged(size < kChunkHeaderSize ? "bad frame size" : "the frame runs past the end of the file");
+    if (size < kChunkHeaderSize) return damaged("bad frame size");
     if (type == kFrameType) break;
+    if (size > file_.size() - pos_) return damaged("the frame runs past the end of the file");
     pos_ += size;  // a prefix or other non-frame chunk: skipped
   }
-  ByteReader frame;
   file.seek(pos_);
   uint32_t frame_size = 0;
   file.u32(frame_size);
   if (frame_size < kFrameHeaderSize) return damaged("bad frame size");
+  // A file that ends inside its last frame (or the ring frame) is nearly
+  // right: that frame shows the chunks that are whole. Ending inside an
+  // earlier frame means frames are missing, and that is damage.
+  const std::size_t available = file_.size() - pos_;
+  const bool cut = frame_size > available;
+  if (cut && number < frame_count_) return damaged("the frame runs past the end of the file");
+  ByteReader frame;
   file.seek(pos_);
-  file.sub(frame_size, frame);
-  pos_ += frame_size;
+  file.sub(cut ? available : frame_size, frame);
+  pos_ += cut ? available : frame_size;
   uint16_t chunks = 0, delay_ms = 0;
   frame.skip(6);
   frame.u16(chunks);
@@ -306,19 +312,25 @@ FliAnimation::Step FliAnimation::next(std::string& error) {
   frame.skip(6);
   ChunkDecoder decoder(canvas_, palette_, width_, height_);
   for (int c = 0; c < chunks; ++c) {
-    uint32_t chunk_size;
-    uint16_t chunk_type;
-    if (!frame.u32(chunk_size) || !frame.u16(chunk_type))
+    // What the frame's own size leaves for this chunk; in a cut frame the
+    // file holds less.
+    const std::size_t declared_left = frame_size - frame.offset();
+    uint32_t chunk_size = 0;
+    uint16_t chunk_type = 0;
+    if (declared_left < kChunkHeaderSize)
       return damaged("chunk " + std::to_string(c + 1) + " of " + std::to_string(chunks) +
                      " runs past the frame");
-    if (chunk_size < kChunkHeaderSize || chunk_size - kChunkHeaderSize > frame.remaining())
+    if (!frame.u32(chunk_size) || !frame.u16(chunk_type)) break;  // the cut falls in a chunk header
+    if (chunk_size < kChunkHeaderSize || chunk_size > declared_left)
       return damaged("chunk of type " + std::to_string(chunk_type) +
                      (chunk_size < kChunkHeaderSize ? " has a bad size" : " runs past the frame"));
+    if (chunk_size - kChunkHeaderSize > frame.remaining()) break;  // the chunk the file ends in
     ByteReader payload;
     frame.sub(chunk_size - kChunkHeaderSize, payload);
     if (const char* fault = decoder.decode(chunk_type, payload))
       return damaged("chunk of type " + std::to_string(chunk_type) + ": " + fault);
   }
+  cut_short_ = cut;
   frame_delay_us_ = flc_ && delay_ms != 0 ? std::min(delay_ms * 1000L, kMaxDelayUs) : header_delay_us_;
   ++decoded_;
   return Step::Frame;

@@ -46,9 +46,12 @@ class FliAnimation {
   int frame_count() const { return frame_count_; }
 
   // Decodes the next frame into the canvas. End after the last frame (the
-  // ring frame included); Damaged with a message when the file ends early
-  // or a frame or chunk is malformed.
+  // ring frame included); Damaged with a message when the file ends before
+  // its last frame or a frame or chunk is malformed. A file that ends
+  // inside its last frame gives that frame with the chunks that are whole.
   Step next(std::string& error);
+  // The frame decoded last was cut short by the end of the file.
+  bool cut_short() const { return cut_short_; }
   int frames_decoded() const { return decoded_; }
   // How long the frame decoded last stays on the screen, in microseconds.
   long delay_us() const { return frame_delay_us_; }
@@ -67,6 +70,7 @@ class FliAnimation {
   int decoded_ = 0;
   long header_delay_us_ = 0;
   long frame_delay_us_ = 0;
+  bool cut_short_ = false;
   std::vector<uint8_t> canvas_;
   std::array<Rgb, 256> palette_{};
 };

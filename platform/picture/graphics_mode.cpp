@@ -1,7 +1,8 @@
-// The terminal's graphics are known from its environment only: chafa's
-// terminal database (TERM, TERM_PROGRAM, VTE_VERSION ...), plus kitty's own
-// variable. Under tmux or screen the outer terminal's graphics do not reach
-// through, so they get symbols.
+// The terminal's graphics as it answered the start-up queries; where it
+// was not asked (input or output not a terminal) or said nothing, from its
+// environment: chafa's terminal database (TERM, TERM_PROGRAM, VTE_VERSION
+// ...), plus kitty's own variable. Under tmux or screen the outer
+// terminal's graphics do not reach through, so they get symbols.
 #include "graphics_mode.h"
 
 #include <chafa.h>
@@ -58,6 +59,16 @@ GraphicsMode graphics_mode_for(char** envp) {
     mode = GraphicsMode::Sixel;
   chafa_term_info_unref(info);
   return mode;
+}
+
+GraphicsMode graphics_mode_for(char** envp, const terminal::Caps& caps) {
+  if (const char* forced = lookup(envp, "PACK_GRAPHICS")) {
+    if (auto mode = parse_graphics_mode(forced)) return *mode;
+  }
+  if (!caps.answered) return graphics_mode_for(envp);
+  if (caps.kitty) return GraphicsMode::Kitty;
+  if (caps.sixel) return GraphicsMode::Sixel;
+  return GraphicsMode::Symbols;
 }
 
 GraphicsMode graphics_mode_from_environment() { return graphics_mode_for(environ); }

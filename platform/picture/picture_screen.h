@@ -7,10 +7,16 @@
 
 namespace picture {
 
+// A picture on the screen comes back after a resize: the console repaints
+// its text from the segment, and then the last frame is drawn again where
+// the console now sits. One picture screen of a program takes part.
 class PictureScreen {
  public:
   explicit PictureScreen(GraphicsMode mode);
-  PictureScreen();  // the mode of this terminal (graphics_mode_from_environment)
+  PictureScreen();  // the mode of this terminal (graphics_mode_for its answers)
+  ~PictureScreen();
+  PictureScreen(const PictureScreen&) = delete;
+  PictureScreen& operator=(const PictureScreen&) = delete;
 
   TerminalPicture& renderer() { return renderer_; }
   // Blanks the console in black and draws the frame, as large as it fits.
@@ -20,8 +26,11 @@ class PictureScreen {
 
  private:
   void draw(const RgbaFrame& frame);
+  static void redraw_after_resize(bool picture_was_shown);
   TerminalPicture renderer_;
   CellRect where_{};
+  RgbaFrame last_;  // what is on the screen, for a redraw
+
 };
 
 }  // namespace picture

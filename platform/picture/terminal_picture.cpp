@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "screen.h"
+#include "terminal_geometry.h"
 
 namespace picture {
 namespace {
@@ -47,11 +48,14 @@ void terminal_cell_size(int& w, int& h) {
   }
 }
 
+// A console cell's place on the terminal: the console may sit away from
+// the terminal's corner.
 void append_cursor_to(std::string& out, int row, int col) {
+  const terminal::Geometry& g = terminal::geometry();
   out += "\x1b[";
-  out += std::to_string(row + 1);
+  out += std::to_string(row + 1 + g.top);
   out += ';';
-  out += std::to_string(col + 1);
+  out += std::to_string(col + 1 + g.left);
   out += 'H';
 }
 

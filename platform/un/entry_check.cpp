@@ -2,6 +2,8 @@
 // whatever its name), then the name, component by component.
 #include "entry_check.h"
 
+#include "entry_name.h"
+
 namespace un {
 
 namespace {
@@ -28,6 +30,10 @@ Checked check_entry(std::string_view name, EntryKind kind) {
     default:
       out.verdict = Verdict::NotPlain;
       return out;
+  }
+  if (has_control_bytes(name)) {
+    out.verdict = Verdict::ControlBytes;
+    return out;
   }
   if (!name.empty() && (is_separator(name[0]) || has_drive_prefix(name))) {
     out.verdict = Verdict::AbsolutePath;
@@ -58,6 +64,8 @@ std::string_view verdict_text(Verdict v) {
     case Verdict::ParentStep: return "its path climbs out with \"..\"";
     case Verdict::Link: return "it is a link";
     case Verdict::NotPlain: return "it is neither a plain file nor a directory";
+    case Verdict::ControlBytes: return "its name holds control characters";
+    case Verdict::NotInCodePage: return "its name holds characters DOS cannot write";
   }
   return "refused";
 }

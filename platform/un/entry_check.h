@@ -17,6 +17,8 @@ enum class Verdict {
   ParentStep,     // a ".." component
   Link,           // symbolic or hard link
   NotPlain,       // device, fifo, socket or unknown type
+  ControlBytes,   // a byte below 0x20 or 0x7F in the name
+  NotInCodePage,  // characters code page 437 lacks (a UTF-8 name)
 };
 
 struct Checked {
@@ -25,7 +27,8 @@ struct Checked {
   std::vector<std::string> parts;
 };
 
-// Backslashes count as separators too: volumes made on DOS use them.
+// Backslashes count as separators too: volumes made on DOS use them. The
+// name is in code page 437 (see entry_name.h).
 Checked check_entry(std::string_view name, EntryKind kind);
 
 // Short reason shown to the user.

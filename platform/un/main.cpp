@@ -51,14 +51,24 @@ std::string dos_name(std::string_view host_relative) {
   return out;
 }
 
+// A line that names an entry: the name goes to the screen as glyphs, so
+// that no byte of it can act as a control (ESC [2J would clear the screen).
+void say_with_name(std::string_view before, std::string_view name, std::string_view after) {
+  console::write(before);
+  console::write_glyphs(name);
+  say(after);
+}
+
 class ConsoleReporter : public un::Reporter {
  public:
-  void unpacked(std::string_view name) override { say("  " + dos_name(name)); }
-  void refused(std::string_view name, un::Verdict why) override {
-    say("  Refused " + std::string(name) + ": " + std::string(un::verdict_text(why)));
+  void unpacked(std::string_view name) override { say_with_name("  ", dos_name(name), ""); }
+  void refused(std::string_view name, un::Verdict why, std::string_view detail) override {
+    std::string reason = ": " + std::string(un::verdict_text(why));
+    if (!detail.empty()) reason += " (" + std::string(detail) + ")";
+    say_with_name("  Refused ", name, reason);
   }
   void failed(std::string_view name, std::string_view why) override {
-    say("  Not unpacked " + dos_name(name) + ": " + std::string(why));
+    say_with_name("  Not unpacked ", dos_name(name), ": " + std::string(why));
   }
 };
 
@@ -111,6 +121,11 @@ int main(int argc, char** argv) {
       return 1;
     case un::Status::DestMissing:
       say("Directory not found: " + dir_arg);
+      return 1;
+    case un::Status::NoRoom:
+      say("Not enough room: " + volume_arg + " needs " + un::grouped(out.needed) + " bytes, " +
+          un::grouped(out.free_room) + " are free.");
+      say("Nothing was unpacked.");
       return 1;
     case un::Status::Broken:
       say("Volume damaged: " + volume_arg + " (" + out.detail + "); the rest of it is lost.");

@@ -7,16 +7,21 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "dest_names.h"
+#include "entry_name.h"
 
 namespace un {
 
@@ -63,10 +68,59 @@ EntryKind kind_of(archive_entry* entry) {
   }
 }
 
-std::string entry_name(archive_entry* entry) {
-  const char* name = archive_entry_pathname(entry);
-  if (name == nullptr) name = archive_entry_pathname_utf8(entry);
-  return name != nullptr ? name : "";
+// Names come from libarchive in the locale's character set. While a
+// volume is read that is UTF-8, and names without the ZIP UTF-8 flag are
+// read as code page 437 (what DOS archivers wrote): so every name arrives
+// as UTF-8 and goes back to code page 437 in one strict step. Without the
+// UTF-8 locale the names are taken as the bytes stored.
+class Utf8Names {
+ public:
+  Utf8Names() : utf8_(newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr)) {
+    if (utf8_ != nullptr) before_ = uselocale(utf8_);
+  }
+  ~Utf8Names() {
+    if (utf8_ == nullptr) return;
+    uselocale(before_);
+    freelocale(utf8_);
+  }
+  Utf8Names(const Utf8Names&) = delete;
+  Utf8Names& operator=(const Utf8Names&) = delete;
+  bool active() const { return utf8_ != nullptr; }
+
+ private:
+  locale_t utf8_;
+  locale_t before_ = nullptr;
+};
+
+bool g_names_are_utf8 = false;
+
+struct NamedEntry {
+  std::string name;     // code page 437
+  Verdict verdict = Verdict::Accept;
+  std::string detail;
+  std::vector<std::string> parts;
+};
+
+NamedEntry name_entry(archive_entry* entry, EntryKind kind) {
+  const char* stored = archive_entry_pathname(entry);
+  if (stored == nullptr) stored = archive_entry_pathname_utf8(entry);
+  NamedEntry out;
+  if (stored == nullptr) stored = "";
+  if (g_names_are_utf8) {
+    DosName dos = dos_name(stored);
+    out.name = std::move(dos.bytes);
+    if (!dos.missing.empty()) {
+      out.verdict = Verdict::NotInCodePage;
+      out.detail = std::move(dos.missing);
+      return out;
+    }
+  } else {
+    out.name = stored;
+  }
+  Checked checked = check_entry(out.name, kind);
+  out.verdict = checked.verdict;
+  out.parts = std::move(checked.parts);
+  return out;
 }
 
 mode_t current_umask() {
@@ -93,7 +147,9 @@ std::string disk_error_text(archive* disk) {
 
 // Copies the data of the current entry; gives the reader's or writer's
 // complaint, empty on success. `fatal` is set when the reader cannot go on.
-std::string copy_data(archive* in, archive* out, bool& fatal) {
+// Data past the declared size stops the copy before it is written: a
+// small volume could otherwise fill the disk with a file it never declared.
+std::string copy_data(archive* in, archive* out, la_int64_t declared, bool& fatal) {
   const void* block;
   size_t size;
   la_int64_t offset;
@@ -104,6 +160,8 @@ std::string copy_data(archive* in, archive* out, bool& fatal) {
       fatal = r == ARCHIVE_FATAL;
       return error_text(in);
     }
+    if (offset < 0 || static_cast<unsigned long long>(offset) + size > static_cast<unsigned long long>(declared))
+      return "its data runs past its declared size of " + grouped(static_cast<unsigned long long>(declared)) + " bytes";
     // The disk writer says a failed write (a full disk, a read-only
     // directory) with a warning, and would then make up the file's size
     // with a hole: anything short of OK is a file that was not written.
@@ -125,9 +183,31 @@ void begin_file(const std::string& path) {
 
 void end_file() { g_writing = 0; }
 
+unsigned long long round_up(unsigned long long n, unsigned long long block) {
+  return block == 0 ? n : (n + block - 1) / block * block;
+}
+
+// Free bytes of the working directory's file system and its block size.
+bool free_room(unsigned long long& free_bytes, unsigned long long& block) {
+  struct statvfs fs;
+  if (statvfs(".", &fs) != 0) return false;
+  block = fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize;
+  free_bytes = static_cast<unsigned long long>(fs.f_bavail) * block;
+  return true;
+}
+
+// The room a file already at `path` gives back when it is replaced.
+unsigned long long given_back(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) return 0;
+  return static_cast<unsigned long long>(st.st_blocks) * 512;
+}
+
 Reader open_volume(const std::string& volume, Outcome& out) {
   Reader in(archive_read_new());
   archive_read_support_format_zip(in.get());
+  if (g_names_are_utf8 && archive_read_set_options(in.get(), "zip:hdrcharset=CP437") != ARCHIVE_OK)
+    g_names_are_utf8 = false;
   if (archive_read_open_filename(in.get(), volume.c_str(), 1 << 16) != ARCHIVE_OK) {
     out.status = Status::NotAVolume;
     out.detail = error_text(in.get());
@@ -150,7 +230,38 @@ Reader reopen_after(const std::string& volume, int entries) {
   return in;
 }
 
+// The room the accepted files of a volume need, from their declared sizes,
+// less what the files they replace give back. Reads only the headers (the
+// central directory). A volume that cannot be read through is measured as
+// far as it goes: the unpacking loop reports the damage.
+unsigned long long room_needed(const std::string& volume, unsigned long long block) {
+  Outcome ignored;
+  Reader in = open_volume(volume, ignored);
+  if (!in) return 0;
+  DestNames names;
+  unsigned long long needed = 0, back = 0;
+  archive_entry* entry;
+  while (archive_read_next_header(in.get(), &entry) >= ARCHIVE_WARN) {
+    const EntryKind kind = kind_of(entry);
+    if (kind != EntryKind::File || !archive_entry_size_is_set(entry) || archive_entry_size(entry) < 0) continue;
+    NamedEntry named = name_entry(entry, kind);
+    if (named.verdict != Verdict::Accept) continue;
+    needed += round_up(static_cast<unsigned long long>(archive_entry_size(entry)), block);
+    back += given_back(names.map(named.parts));
+  }
+  return needed > back ? needed - back : 0;
+}
+
 }  // namespace
+
+std::string grouped(unsigned long long n) {
+  std::string digits = std::to_string(n), out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
 
 void remove_unfinished_file() {
   if (!g_writing) return;
@@ -176,6 +287,8 @@ Outcome unpack_volume(const std::string& volume, const std::string& dest, Report
     return out;
   }
 
+  Utf8Names utf8_names;
+  g_names_are_utf8 = utf8_names.active();
   Reader in = open_volume(volume, out);
   if (!in) return out;
 
@@ -184,6 +297,16 @@ Outcome unpack_volume(const std::string& volume, const std::string& dest, Report
     out.status = Status::DestMissing;
     out.detail = std::strerror(errno);
     return out;
+  }
+  unsigned long long free_bytes = 0, block = 0;
+  if (free_room(free_bytes, block)) {
+    const unsigned long long needed = room_needed(volume, block);
+    if (needed > free_bytes) {
+      out.status = Status::NoRoom;
+      out.needed = needed;
+      out.free_room = free_bytes;
+      return out;
+    }
   }
   Writer disk(archive_write_disk_new());
   archive_write_disk_set_options(disk.get(), kDiskOptions);
@@ -202,15 +325,36 @@ Outcome unpack_volume(const std::string& volume, const std::string& dest, Report
       break;
     }
     ++handled;
-    const std::string name = entry_name(entry);
     const EntryKind kind = kind_of(entry);
-    Checked checked = check_entry(name, kind);
-    if (checked.verdict != Verdict::Accept) {
+    NamedEntry named = name_entry(entry, kind);
+    const std::string& name = named.name;
+    if (named.verdict != Verdict::Accept) {
       ++out.refused;
-      report.refused(name, checked.verdict);
+      report.refused(name, named.verdict, named.detail);
       continue;
     }
-    const std::string path = names.map(checked.parts);
+    const std::string path = names.map(named.parts);
+    la_int64_t declared = 0;
+    if (kind == EntryKind::File) {
+      if (!archive_entry_size_is_set(entry) || archive_entry_size(entry) < 0) {
+        ++out.failed;
+        report.failed(name, "it does not declare its size");
+        continue;
+      }
+      declared = archive_entry_size(entry);
+      // The room is measured again for each file: something else may be
+      // writing to the same disk.
+      unsigned long long room = 0, unit = 0;
+      if (free_room(room, unit)) {
+        room += given_back(path);
+        const unsigned long long needs = round_up(static_cast<unsigned long long>(declared), unit);
+        if (needs > room) {
+          ++out.failed;
+          report.failed(name, "not enough room: it needs " + grouped(needs) + " bytes, " + grouped(room) + " bytes are free");
+          continue;
+        }
+      }
+    }
     archive_entry_set_pathname(entry, path.c_str());
     mode_t perm = archive_entry_perm(entry) & keep;
     if (kind == EntryKind::Directory) perm |= 0700;  // the unpacker must get into it
@@ -226,7 +370,7 @@ Outcome unpack_volume(const std::string& volume, const std::string& dest, Report
     names.created(path);
     bool fatal = false;
     std::string problem;
-    if (kind == EntryKind::File) problem = copy_data(in.get(), disk.get(), fatal);
+    if (kind == EntryKind::File) problem = copy_data(in.get(), disk.get(), declared, fatal);
     if (archive_write_finish_entry(disk.get()) < ARCHIVE_WARN && problem.empty())
       problem = disk_error_text(disk.get());
     if (!problem.empty()) {

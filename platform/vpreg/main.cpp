@@ -2,9 +2,9 @@
 // with the sound device of vpreg.cfg in the current directory while the
 // FLI/FLC animation runs on the console, and returns at the animation's
 // end or at a key.
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,6 +41,18 @@ void show_messages(const std::vector<std::string>& lines) {
   if (key == 0) console::read_key_timeout(0);
 }
 
+// What stands where the animation should be, when it is no file to play:
+// empty when it is one. A pipe is never opened (it could wait for ever).
+std::string not_an_animation_file(const std::string& host_path) {
+  struct stat st;
+  if (host_path.empty() || stat(host_path.c_str(), &st) != 0) return "no such file";
+  if (S_ISREG(st.st_mode)) return "";
+  if (S_ISDIR(st.st_mode)) return "is a directory, not an animation";
+  if (S_ISFIFO(st.st_mode)) return "is a pipe, not an animation";
+  if (S_ISSOCK(st.st_mode)) return "is a socket, not an animation";
+  return "is a device, not an animation";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,9 +64,10 @@ int main(int argc, char** argv) {
   }
   dos::Error path_error = dos::Error::None;
   const std::string animation = dos::host_path(args.animation, &path_error);
-  std::error_code ec;
-  if (animation.empty() || path_error != dos::Error::None || !std::filesystem::is_regular_file(animation, ec)) {
-    show_messages({args.animation + ": no such file"});
+  const std::string problem =
+      path_error != dos::Error::None ? std::string("no such file") : not_an_animation_file(animation);
+  if (!problem.empty()) {
+    show_messages({args.animation + ": " + problem});
     return 1;
   }
 

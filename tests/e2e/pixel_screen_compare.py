@@ -194,6 +194,8 @@ def kitty_canvas(stream, cell_w):
 
     ending = set()
     for n, (k, payload, at) in enumerate(commands):
+        if pending is None and k.get("a") == "q":
+            continue  # the start-up question whether the terminal has kitty graphics
         if pending is None and k.get("a") == "d":
             if k.get("q") != "2":
                 problems.append("a deletion that asks for a reply")

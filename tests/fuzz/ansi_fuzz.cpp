@@ -58,7 +58,7 @@ FUZZ_UNTRACED bool same_screen(const screen::Model& a, const screen::Model& b) {
     for (int c = 0; c < kCols; ++c)
       if (a.cells[r][c].ch != b.cells[r][c].ch || a.cells[r][c].attr != b.cells[r][c].attr) return false;
   return a.row == b.row && a.col == b.col && a.attr == b.attr && a.wrap == b.wrap && a.saved_row == b.saved_row &&
-         a.saved_col == b.saved_col && a.pending_wrap == b.pending_wrap;
+         a.saved_col == b.saved_col;
 }
 
 FUZZ_UNTRACED void check_cursor(const screen::Model& m) {

@@ -1,6 +1,7 @@
 // The ANSI.SYS stream on the screen model: bytes in, cells out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -67,7 +68,9 @@ TEST(AnsiStream, Cases) {
     Fixture f;
     f.push(c.bytes);
     EXPECT_EQ(f.ch(c.row, c.col), c.ch) << c.name;
-    if (c.attr >= 0) EXPECT_EQ(f.attr(c.row, c.col), c.attr) << c.name;
+    if (c.attr >= 0) {
+      EXPECT_EQ(f.attr(c.row, c.col), c.attr) << c.name;
+    }
     EXPECT_EQ(f.model.row, c.cursor_row) << c.name;
     EXPECT_EQ(f.model.col, c.cursor_col) << c.name;
   }
@@ -85,32 +88,107 @@ TEST(AnsiStream, SequenceSplitAcrossWrites) {
   }
 }
 
-TEST(AnsiStream, WrapsAfterColumn80AndScrollsAt25) {
-  Fixture f;
-  f.push("top");
-  for (int i = 0; i < 24; ++i) f.push("\r\n");
-  f.push(std::string(80, 'x'));
-  EXPECT_EQ(f.ch(0, 0), 't');  // a full last row does not scroll yet
-  EXPECT_EQ(f.model.row, 24);
-  f.push("y");                 // the wrap comes with the next character
-  EXPECT_EQ(f.ch(0, 0), ' ');
-  EXPECT_EQ(f.ch(23, 79), 'x');
-  EXPECT_EQ(f.ch(24, 0), 'y');
+// The wrap of the BIOS teletype: the character written in column 80 takes
+// the cursor to column 1 of the next row at once, and the one written in the
+// last cell of the screen scrolls it at once. Each case differs from a wrap
+// that waits for the next character (as a VT100 does); the ones ansilove
+// draws are also in tests/e2e/wrap_art and compared with it cell by cell.
+struct WrapCase {
+  const char* name;
+  std::string bytes;
+  struct At { int row, col; char ch; } cells[3];
+  int cursor_row, cursor_col;
+  int scrolls;
+};
+
+const std::string kFull(80, 'a');
+const std::string k24Rows = [] {
+  std::string s = "top";
+  for (int i = 0; i < 24; ++i) s += "\r\n";
+  return s;
+}();
+
+const WrapCase kWrapCases[] = {
+    {"a full row leaves the cursor on the next row", kFull, {{0, 79, 'a'}, {1, 0, ' '}}, 1, 0, 0},
+    {"a full row then CR LF leaves an empty row", kFull + "\r\nB", {{1, 0, ' '}, {2, 0, 'B'}}, 2, 1, 0},
+    {"a bare LF after a full row too", kFull + "\nB", {{1, 0, ' '}, {2, 0, 'B'}}, 2, 1, 0},
+    {"CR LF ESC[A comes back to the row below the full one", "x\r\n" + kFull + "\r\n\x1b[AB",
+     {{1, 79, 'a'}, {2, 0, 'B'}}, 2, 1, 0},
+    {"ESC[A goes up into the full row, at column 1", "x\r\n" + kFull + "\x1b[AB", {{1, 0, 'B'}, {1, 1, 'a'}}, 1, 1, 0},
+    {"ESC[A ESC[nC jumps into the full row", "x\r\n" + kFull + "\x1b[A\x1b[5CB",
+     {{1, 5, 'B'}, {1, 79, 'a'}, {0, 0, 'x'}}, 1, 6, 0},
+    {"ESC[nC moves along the next row", kFull + "\x1b[5CB", {{1, 5, 'B'}, {0, 79, 'a'}}, 1, 6, 0},
+    {"ESC[s saves the next row's start", kFull + "\x1b[s\r\nyyy\x1b[uB", {{1, 0, 'B'}, {2, 0, 'y'}, {0, 79, 'a'}},
+     1, 1, 0},
+    {"ESC[K clears the next row, not column 80", kFull + "\x1b[K", {{0, 79, 'a'}}, 1, 0, 0},
+    {"backspace does not go back onto the full row", kFull + "\bB", {{1, 0, 'B'}, {0, 79, 'a'}}, 1, 1, 0},
+    {"a full last row scrolls at once", k24Rows + kFull, {{23, 79, 'a'}, {24, 0, ' '}, {0, 0, ' '}}, 24, 0, 1},
+    {"a full last row then CR LF scrolls twice", k24Rows + kFull + "\r\nB", {{22, 0, 'a'}, {23, 0, ' '}, {24, 0, 'B'}},
+     24, 1, 2},
+    {"the last cell scrolls at once", "\x1b[25;80HZ", {{23, 79, 'Z'}, {24, 79, ' '}}, 24, 0, 1},
+    {"the last cell then ESC[A", "\x1b[25;80HZ\x1b[AB", {{23, 0, 'B'}, {23, 79, 'Z'}}, 23, 1, 1},
+    {"wrap off: column 80 takes every later character", "\x1b[?7l" + std::string(85, 'a') + "Z",
+     {{0, 79, 'Z'}, {0, 78, 'a'}, {1, 0, ' '}}, 0, 79, 0},
+    {"wrap off: the last cell never scrolls", "\x1b[?7l\x1b[25;79HYZZ", {{24, 78, 'Y'}, {24, 79, 'Z'}}, 24, 79, 0},
+    {"wrap on again: column 80 wraps at once", "\x1b[?7l" + kFull + "\x1b[?7hZ", {{0, 79, 'Z'}, {1, 0, ' '}}, 1, 0, 0},
+    {"ESC[=7l is wrap off too", "\x1b[=7l" + kFull + "Z", {{0, 79, 'Z'}}, 0, 79, 0},
+    {"a tab stops at column 80", std::string(75, 't') + "\tB", {{0, 79, 'B'}}, 1, 0, 0},
+};
+
+TEST(AnsiStream, WrapsAsTheBiosTeletype) {
+  struct Counter final : screen::Sink {
+    int scrolls = 0;
+    void cell_changed(int, int) override {}
+    void scrolled_up() override { ++scrolls; }
+    void cleared() override {}
+    void bell() override {}
+  };
+  for (const auto& c : kWrapCases) {
+    for (bool whole : {true, false}) {
+      Fixture f;
+      Counter counter;
+      f.screen.set_sink(&counter);
+      if (whole) {
+        f.push(c.bytes);
+      } else {
+        for (char ch : c.bytes) f.push(std::string(1, ch));
+      }
+      for (const auto& at : c.cells) {
+        if (at.ch == 0) continue;
+        EXPECT_EQ(f.ch(at.row, at.col), at.ch) << c.name << " at " << at.row << "," << at.col << (whole ? "" : " (split)");
+      }
+      EXPECT_EQ(f.model.row, c.cursor_row) << c.name;
+      EXPECT_EQ(f.model.col, c.cursor_col) << c.name;
+      EXPECT_EQ(counter.scrolls, c.scrolls) << c.name;
+    }
+  }
 }
 
-TEST(AnsiStream, FullRowThenCrLfTakesOneRow) {
-  Fixture f;
-  f.push(std::string(80, 'a') + "\r\nb");
-  EXPECT_EQ(f.ch(1, 0), 'b');
-}
-
-TEST(AnsiStream, WrapOffStaysInLastColumn) {
-  Fixture f;
-  f.push("\x1b[?7l" + std::string(85, 'a') + "Z");
-  EXPECT_EQ(f.ch(0, 79), 'Z');
-  EXPECT_EQ(f.ch(1, 0), ' ');
-  f.push("\x1b[?7h");
-  EXPECT_TRUE(f.model.wrap);
+// Positioned writes (a form's fields, a viewer's lines) never wrap or
+// scroll, not even in the last cell.
+TEST(ScreenModel, PositionedWritesNeverWrapOrScroll) {
+  struct Positioned { const char* name; int row, col; std::string text; int cursor_col; };
+  const Positioned cases[] = {
+      {"to the end of the last row", 24, 70, std::string(10, 'p'), 79},
+      {"past the end of the last row", 24, 75, std::string(20, 'p'), 79},
+      {"the last cell alone", 24, 79, "p", 79},
+      {"inside a row", 3, 10, "ppp", 13},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    f.model.cells[0][0] = screen::Cell{'T', 0x07};
+    f.screen.move_to(c.row, c.col);
+    f.screen.put_cells(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size());
+    EXPECT_EQ(f.ch(0, 0), 'T') << c.name << ": nothing scrolled";
+    EXPECT_EQ(f.ch(c.row, c.col), 'p') << c.name;
+    int last = std::min(79, c.col + static_cast<int>(c.text.size()) - 1);
+    EXPECT_EQ(f.ch(c.row, last), 'p') << c.name;
+    if (c.row + 1 < screen::kRows) {
+      EXPECT_EQ(f.ch(c.row + 1, 0), ' ') << c.name;
+    }
+    EXPECT_EQ(f.model.row, c.row) << c.name;
+    EXPECT_EQ(f.model.col, c.cursor_col) << c.name;
+  }
 }
 
 TEST(AnsiStream, ClearUsesCurrentBackground) {

@@ -3,6 +3,7 @@
 // saw on row 25 (or as the scenario says), so the test reads it back from
 // the screen.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -58,6 +59,18 @@ int main(int argc, char** argv) {
     static const std::string_view pieces[5] = {"Do yo", "u hav", "e a so", "und c", "ard? "};
     char c = PromptLoop(30, 10, pieces, "YyNn");
     report(std::string("answer ") + c);
+  } else if (scenario == "line") {
+    // A typed line read at (column, row), then its text on row 25.
+    GotoXY(std::atoi(argv[2]), std::atoi(argv[3]));
+    FixedText<126> line = ReadLine();
+    report("[" + std::string(line.str()) + "]");
+  } else if (scenario == "type-keys") {
+    // "type FILE", then the codes of the next n keys on row 25.
+    RunCommand("type " + std::string(argv[2]));
+    int n = argc > 3 ? std::atoi(argv[3]) : 0;
+    std::string codes;
+    for (int i = 0; i < n; ++i) codes += std::to_string(ReadKey()) + " ";
+    report(codes);
   } else if (scenario == "write") {
     for (int i = 2; i < argc; ++i) WriteText(argv[i]);
   } else {

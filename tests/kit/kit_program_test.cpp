@@ -136,6 +136,21 @@ TEST(ReadAnswer, EditingKeys) {
   }
 }
 
+// The echo of a typed line goes through the teletype: it wraps at once
+// after column 80, and Backspace takes back the character at the end of the
+// row above as well.
+TEST(ReadLine, EchoWrapsAndBackspaceFollowsItBack) {
+  Drive d;
+  auto r = probe(d, {"line", "75", "3"}, {.keys = "abcdefghij\x7f\x7f\x7f\x7f\x7f\x7f\x7fXY\r"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.text_at(24, 0, 7), "[abcXY]");
+  EXPECT_EQ(r.text_at(2, 74, 6), "abcXY ");
+  EXPECT_EQ(r.text_at(3, 0, 5), "     ") << "nothing of the wrapped part is left";
+  auto full = probe(d, {"line", "75", "3"}, {.keys = "abcdefgh\r"});
+  EXPECT_EQ(full.text_at(2, 74, 6), "abcdef");
+  EXPECT_EQ(full.text_at(3, 0, 3), "gh ");
+}
+
 TEST(PromptLoop, RejectedCharactersAskAgainWithoutWaiting) {
   Drive d;
   // x Enter gives x, 13 and 10, three rejections, before the keyboard gives n.

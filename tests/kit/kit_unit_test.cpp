@@ -39,8 +39,12 @@ TEST(PickPalette, InvariantsWithBothDrawsInOneClockStep) {
       bool b = Palette.colour3 == 8 && Palette.colour1 == Palette.hue + 8;
       EXPECT_TRUE(a || b);
       // Same seed for both draws: low hues come with r = 1, high with r = 2.
-      if (Palette.hue <= 2) EXPECT_EQ(Palette.colour1, 8);
-      if (Palette.hue >= 4) EXPECT_EQ(Palette.colour3, 8);
+      if (Palette.hue <= 2) {
+        EXPECT_EQ(Palette.colour1, 8);
+      }
+      if (Palette.hue >= 4) {
+        EXPECT_EQ(Palette.colour3, 8);
+      }
       ++seen_hue[Palette.hue];
     }
   for (int h = 1; h <= 5; ++h) EXPECT_GT(seen_hue[h], 0) << h;

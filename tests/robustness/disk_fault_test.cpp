@@ -2,8 +2,9 @@
 // unpacker unpacks: a small tmpfs mounted by the test over the directory
 // (so the tests need root; without it they are skipped, saying why). The
 // form reports the failed table operation in its error box, "Retry" after
-// the disk has room again saves the application whole; the unpacker names
-// every file it could not write and leaves none half written.
+// the disk has room again saves the application whole; the unpacker
+// refuses a volume that does not fit, names every file it could not write
+// and leaves none half written.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -124,7 +125,7 @@ void expect_restored(const ProgramRun& run) {
 
 TEST(FullDisk, TheFormSavesAfterRetryOnceThereIsRoom) {
   PackDrive drive;
-  SmallDisk disk(drive.host("DRAVPACK/dravapp"), 1 << 20);
+  SmallDisk disk(drive.host("DRAVPACK/dravapp"), 2 << 20);
   SKIP_UNLESS_MOUNTED(disk);
   widen_template(drive.host("DRAVPACK/dravapp/main.dvk"));
   ProgramRun run(drive, form(drive));
@@ -156,7 +157,7 @@ TEST(FullDisk, TheFormSavesAfterRetryOnceThereIsRoom) {
 
 TEST(FullDisk, TheTemplateCopyFailsUntilThereIsRoom) {
   PackDrive drive;
-  SmallDisk disk(drive.host("DRAVPACK/dravapp"), 1 << 20);
+  SmallDisk disk(drive.host("DRAVPACK/dravapp"), 2 << 20);
   SKIP_UNLESS_MOUNTED(disk);
   disk.fill();
   ProgramRun run(drive, form(drive));
@@ -177,7 +178,7 @@ TEST(FullDisk, TheTemplateCopyFailsUntilThereIsRoom) {
 
 TEST(ReadOnlyDirectory, TheApplicationKeepsItsWorkingNameUntilTheRenameCanBeMade) {
   PackDrive drive;
-  SmallDisk disk(drive.host("DRAVPACK/dravapp"), 1 << 20);
+  SmallDisk disk(drive.host("DRAVPACK/dravapp"), 2 << 20);
   SKIP_UNLESS_MOUNTED(disk);
   ProgramRun run(drive, form(drive));
   Pane& pane = run.pane();
@@ -205,7 +206,7 @@ TEST(ReadOnlyDirectory, TheApplicationKeepsItsWorkingNameUntilTheRenameCanBeMade
 
 TEST(ReadOnlyDirectory, TheFormReportsItAndQuitEndsWithStatusOne) {
   PackDrive drive;
-  SmallDisk disk(drive.host("DRAVPACK/dravapp"), 1 << 20);
+  SmallDisk disk(drive.host("DRAVPACK/dravapp"), 2 << 20);
   SKIP_UNLESS_MOUNTED(disk);
   ASSERT_TRUE(disk.read_only(true)) << std::strerror(errno);
   ProgramRun run(drive, form(drive));
@@ -236,7 +237,7 @@ TEST(DiskFaults, TheInterpretersFileCommandsSayWhatWentWrong) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     PackDrive drive;
-    SmallDisk disk(drive.host("DRAVPACK/dravapp"), 1 << 20);
+    SmallDisk disk(drive.host("DRAVPACK/dravapp"), 2 << 20);
     SKIP_UNLESS_MOUNTED(disk);
     if (c.read_only) ASSERT_TRUE(disk.read_only(true)) << std::strerror(errno);
     else disk.fill();
@@ -262,7 +263,9 @@ Launch unpacker(const PackDrive& d, const char* volume, const char* dir) {
   return {d.host("ZIP/un.dvk"), {std::string("C:\\ZIP\\") + volume, dir}, d.pack_dir(), {}, {}, {}};
 }
 
-TEST(FullDisk, TheUnpackerNamesWhatItCouldNotWriteAndLeavesNothingHalfWritten) {
+// The room is measured before the first file: a volume that does not fit
+// is refused whole, saying what it needs and what is free.
+TEST(FullDisk, TheUnpackerRefusesAVolumeThatDoesNotFitBeforeWritingAnything) {
   PackDrive drive({.installed = true, .distribution = true});
   SmallDisk disk(drive.host("DRAVPACK/dravmodz"), 400 << 10, false);
   SKIP_UNLESS_MOUNTED(disk);
@@ -270,12 +273,11 @@ TEST(FullDisk, TheUnpackerNamesWhatItCouldNotWriteAndLeavesNothingHalfWritten) {
   ASSERT_TRUE(run.wait_ended(10000)) << run.pane().screen();
   EXPECT_EQ(run.status(), 1);
   const std::string shown = run.pane().screen();
-  EXPECT_NE(shown.find("No space left on device"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("not unpacked."), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Not enough room: C:\\ZIP\\dpack.4 needs "), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" bytes, 409,600 are free."), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Nothing was unpacked."), std::string::npos) << shown;
   expect_restored(run);
-  int files = 0;
-  expect_only_whole_files(drive, "DRAVPACK/dravmodz", &files);
-  EXPECT_GT(files, 0) << "some files fit";
+  EXPECT_TRUE(fs::is_empty(drive.host("DRAVPACK/dravmodz")));
 }
 
 TEST(ReadOnlyDirectory, TheUnpackerNamesEveryFileAndWritesNone) {
@@ -296,7 +298,7 @@ TEST(ReadOnlyDirectory, TheUnpackerNamesEveryFileAndWritesNone) {
 TEST(FullDisk, TheInstallerGoesOnToItsLastWordsAndLeavesOnlyWholeFiles) {
   PackDrive drive({.installed = false, .distribution = true});
   fs::create_directory(drive.root() + "/DRAVPACK");  // the mount point: "md" finds it there, which is no obstacle
-  SmallDisk disk(drive.root() + "/DRAVPACK", 3 << 20, false);  // the unpacker fits, the pack does not
+  SmallDisk disk(drive.root() + "/DRAVPACK", 4 << 20, false);  // the unpacker fits, the pack does not
   SKIP_UNLESS_MOUNTED(disk);
   ProgramRun run(drive, {drive.host("ZIP/dravstall"), {}, drive.host("ZIP"), {}, {}, {}});
   Pane& pane = run.pane();

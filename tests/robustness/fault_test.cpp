@@ -195,12 +195,21 @@ void damage(const PackDrive& drive, const std::string& dos_path, Damage how) {
 }
 
 // As root, permissions stop nobody: a run that must meet them goes as the
-// user nobody, on a drive that is nobody's.
+// user nobody, on a drive that is nobody's. The build may lie where nobody
+// cannot enter (a checkout in a home directory of mode 0700), so the
+// interpreter it runs is copied beside the drive, into the drive's own
+// temporary directory, which nobody may enter.
 void run_as_nobody(const PackDrive& drive, Launch& launch) {
   if (geteuid() != 0) return;
-  fs::permissions(fs::path(drive.root()).parent_path(), fs::perms::owner_all | fs::perms::group_read |
-                                                            fs::perms::group_exec | fs::perms::others_read |
-                                                            fs::perms::others_exec);
+  const fs::path base = fs::path(drive.root()).parent_path();
+  const fs::perms reachable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(base, reachable);
+  const fs::path programs = base / "programs";
+  fs::create_directory(programs);
+  fs::permissions(programs, reachable);
+  fs::copy_file(bin("doscmd"), programs / "doscmd");
+  launch.env["COMSPEC"] = (programs / "doscmd").string();
   shell("chown -R 65534:65534 " + quote(drive.root()));
   launch.user = "65534";
 }

@@ -72,9 +72,6 @@ TEST_P(Resized, TheSameScreenComesBack) {
   PackDrive drive(s.layout);
   Launch launch = s.launch(drive);
   if (!fs::exists(launch.program)) GTEST_SKIP() << launch.program << " is not in this build's pack";
-  if (std::string(s.name) == "GIF viewer's picture" && !std::getenv("ROBUST_KNOWN_FAULTS"))
-    GTEST_SKIP() << "known fault, reported: the GIF viewer does not draw its picture again after a resize (the "
-                    "console repaints only its cells); ROBUST_KNOWN_FAULTS=1 runs it";
   launch.env["PACK_CLOCK"] = "10:00:00.00";
   ProgramRun run(drive, launch);
   for (const auto& [keys, shows] : s.road) {

@@ -18,10 +18,11 @@ struct AnsiOptions {
 };
 
 // Rows are written up to their last visible cell and end in CR LF. Column
-// 80 is never written: consoles differ in when they wrap after it (at once,
-// as DOS did, or with the next character, as ours does), and a row of 79
-// columns looks the same on all of them and in ansilove. Colours are reset
-// before every line break and at the end.
+// 80 is never written: writing it moves the cursor to the next row at once
+// (so CR LF would leave an empty row) and, on the last row, scrolls the
+// screen, and terminals that wait for the next character differ; a row of
+// 79 columns looks the same everywhere, ansilove included. Colours are
+// reset before every line break and at the end.
 std::string to_ansi(const Canvas& canvas, const AnsiOptions& options = {});
 
 struct SauceInfo {

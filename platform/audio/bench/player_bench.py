@@ -14,7 +14,7 @@
    playing in real time on the silent sink, and of intromod while its
    child runs (its own, without the child's).
 
-Usage: player_bench.py [--build DIR] [--runs N] [--instructions]
+Usage: player_bench.py [BUILD_DIR] [--runs N] [--instructions]   (default: build/)
 """
 import argparse
 import os
@@ -64,7 +64,7 @@ def instructions(cmd, env, cwd):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--build", default=os.path.join(HERE, "../../../build-audio"))
+    ap.add_argument("build", nargs="?", default=os.path.join(HERE, "../../../build"))
     ap.add_argument("--runs", type=int, default=7)
     ap.add_argument("--instructions", action="store_true")
     args = ap.parse_args()
@@ -95,6 +95,8 @@ def main():
             print("%-22s %7.3f/%.3fs %7.3f/%.3fs %6.3f/%.3f %10d%s" % (
                 name, pm, p, om, o, om / pm if pm else 0, o / p if p else 0,
                 statistics.median(rss), extra))
+            print("| dmp -l %s, CPU seconds | %.3f [%.3f-%.3f] | openmpt123 --render %.3f [%.3f-%.3f] | %.2fx | <= 1.05x |" % (
+                name, o, om, max(ours), p, pm, max(peer), o / p if p else 0), flush=True)
 
         # Real-time playing: dmp for three seconds, then Esc; intromod with a
         # child that sleeps three seconds.

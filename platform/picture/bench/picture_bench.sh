@@ -6,10 +6,10 @@
 #     beside our picture_render doing the same work,
 #  3. peak memory of cshow (list, a still, an animation, the slideshow, in a
 #     tmux pane) and of vpreg (the corpus animation played to its end).
-# Usage: picture_bench.sh [BUILD_DIR]   (default: ../../../build-pic)
+# Usage: picture_bench.sh [BUILD_DIR]   (default: the README's build/)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-$here/../../../build-pic}
+build=${1:-$here/../../../build}
 bin=$(cd "$build/bin" && pwd)
 corpus=$(cd "$here/../../../tests/corpus" && pwd)
 work=$(mktemp -d)

@@ -388,7 +388,9 @@ TEST(FliDamage, TheUndamagedSamplePlaysToTheEnd) {
 }
 
 // Every prefix of a valid file opens or not, and then ends or is damaged:
-// never a crash, never a frame from bytes that are not there.
+// never a crash, never a frame from bytes that are not there. A file cut
+// inside its last frame (after that frame's header) plays that frame with
+// the chunks that are whole; cut anywhere before, it is damaged.
 TEST(FliDamage, EveryTruncationEndsCleanly) {
   Sample s = sample();
   for (std::size_t n = 0; n < s.bytes.size(); ++n) {
@@ -399,8 +401,14 @@ TEST(FliDamage, EveryTruncationEndsCleanly) {
     int frames = 0;
     Step step;
     while ((step = a.next(error)) == Step::Frame) ++frames;
-    EXPECT_EQ(step, Step::Damaged) << "cut at " << n;
-    EXPECT_LT(frames, 3) << "cut at " << n;
+    if (n >= s.frame_at[2] + 16) {
+      EXPECT_EQ(step, Step::End) << "cut at " << n << ": " << error;
+      EXPECT_EQ(frames, 3) << "cut at " << n;
+      EXPECT_TRUE(a.cut_short()) << "cut at " << n;
+    } else {
+      EXPECT_EQ(step, Step::Damaged) << "cut at " << n;
+      EXPECT_LT(frames, 3) << "cut at " << n;
+    }
   }
 }
 

@@ -58,6 +58,31 @@ TEST(GraphicsModeChoice, FromTheEnvironmentOrForced) {
   }
 }
 
+TEST(GraphicsModeChoice, TheTerminalsAnswersBeforeItsName) {
+  struct Case { const char* name; std::vector<const char*> env; bool answered, kitty, sixel; GraphicsMode expect; };
+  const Case table[] = {
+      {"kitty answered, TERM says nothing", {"TERM=xterm-256color"}, true, true, false, GraphicsMode::Kitty},
+      {"sixel in the attributes", {"TERM=xterm-256color"}, true, false, true, GraphicsMode::Sixel},
+      {"kitty wins over sixel", {}, true, true, true, GraphicsMode::Kitty},
+      {"answered without graphics, TERM names kitty", {"TERM=xterm-kitty"}, true, false, false, GraphicsMode::Symbols},
+      {"tmux that answers sixel", {"TMUX=/tmp/x,1,0"}, true, false, true, GraphicsMode::Sixel},
+      {"silent terminal: its name decides", {"TERM=mlterm"}, false, false, false, GraphicsMode::Sixel},
+      {"silent terminal under tmux", {"TERM=xterm-kitty", "TMUX=x"}, false, false, false, GraphicsMode::Symbols},
+      {"forced over the answer", {"PACK_GRAPHICS=symbols"}, true, true, false, GraphicsMode::Symbols},
+  };
+  for (const Case& c : table) {
+    std::vector<char*> env;
+    for (const char* e : c.env) env.push_back(const_cast<char*>(e));
+    env.push_back(nullptr);
+    terminal::Caps caps{};
+    caps.probed = 1;
+    caps.answered = c.answered;
+    caps.kitty = c.kitty;
+    caps.sixel = c.sixel;
+    EXPECT_EQ(graphics_mode_for(env.data(), caps), c.expect) << c.name;
+  }
+}
+
 RgbaFrame load_first_frame(const char* name) {
   GifPicture g;
   std::string error;

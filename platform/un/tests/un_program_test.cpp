@@ -1,7 +1,12 @@
 // un run as a program on a DOS drive: DOS paths, what it shows on the
 // shared console, and its exit status.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "harness.h"
 #include "zip_craft.h"
@@ -84,6 +89,79 @@ TEST_F(UnProgram, MessagesAndStatus) {
   EXPECT_NE(stat("/tmp/un-program-test-abs.txt", &st), 0);
   EXPECT_EQ(stat(drive_.host("DRAVPACK\\dravapp\\DRAV.DVK").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0755u);
+}
+
+// Names that would act on the screen are shown as glyphs and make no
+// file; UTF-8 names become DOS names, or are refused naming what DOS lacks.
+TEST_F(UnProgram, ShowsHostileNamesHarmlessly) {
+  put("ZIP\\names.1", {{"a\x1b[2J\x1b[HFAKE.TXT", S_IFREG | 0644, "x"}});
+  craft::write_file(drive_.host("ZIP\\names.2"),
+                    craft::zip({{"caf\xc3\xa9.txt", S_IFREG | 0644, "utf8"}, {"\xe6\x97\xa5\xe6\x9c\xac.txt", S_IFREG | 0644, "no"}},
+                               {.utf8_names = true}));
+  harness::Result r = un({"C:\\ZIP\\names.1"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(shown(r), (std::vector<std::string>{"Unpacking C:\\ZIP\\names.1",
+                                                "  Refused a\u2190[2J\u2190[HFAKE.TXT: its name holds control characters",
+                                                "0 files unpacked, 1 entry refused."}));
+  EXPECT_EQ(r.terminal.find("\x1b[HFAKE"), std::string::npos) << "the name's escapes reached the terminal";
+  r = un({"C:\\ZIP\\names.2"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(shown(r), (std::vector<std::string>{
+                          "Unpacking C:\\ZIP\\names.2", "  caf\u00e9.txt",
+                          "  Refused ??.txt: its name holds characters DOS cannot write (U+65E5 U+672C)",
+                          "1 file unpacked, 1 entry refused."}));
+  EXPECT_EQ(drive_.list("DRAVPACK"), (std::vector<std::string>{"caf\x82.txt", "dravapp"}));
+}
+
+// A tmpfs of 1 MiB over a directory of the drive (root only).
+class SmallDisk {
+ public:
+  explicit SmallDisk(const std::string& dir) : dir_(dir) {
+    if (geteuid() != 0) { why_not_ = "mounting a small tmpfs needs root"; return; }
+    if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=1m,mode=0755") != 0) {
+      why_not_ = std::string("mounting a small tmpfs failed: ") + std::strerror(errno);
+      return;
+    }
+    mounted_ = true;
+  }
+  ~SmallDisk() {
+    if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  const std::string& why_not() const { return why_not_; }
+
+ private:
+  std::string dir_, why_not_;
+  bool mounted_ = false;
+};
+
+// Two 2 GiB files declared in a small volume is refused before anything is
+// written; a file whose data runs past what it declared is stopped there.
+TEST_F(UnProgram, ChecksTheRoomBeforeWriting) {
+  craft::write_file(drive_.host("ZIP\\big.1"),
+                    craft::zip({{"small.txt", S_IFREG | 0644, "small"}, {"huge.dat", S_IFREG | 0644, "x"}},
+                               {.declared_size = 2147483648LL}));
+  craft::write_file(drive_.host("ZIP\\bomb.1"),
+                    craft::zip({{"bomb.dat", S_IFREG | 0644, std::string(8 << 20, '\0')}}, {.deflate = true, .declared_size = 1000}));
+  put("ZIP\\after.1", {{"after.txt", S_IFREG | 0644, "after"}});
+  SmallDisk disk(drive_.host("DRAVPACK\\dravapp"));
+  if (!disk.why_not().empty()) GTEST_SKIP() << disk.why_not();
+  harness::Result r = un({"C:\\ZIP\\big.1", "dravapp"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(shown(r), (std::vector<std::string>{
+                          "Unpacking C:\\ZIP\\big.1 into dravapp",
+                          "Not enough room: C:\\ZIP\\big.1 needs 4,294,967,296 bytes, 1,048,576 are free.",
+                          "Nothing was unpacked."}));
+  EXPECT_EQ(drive_.list("DRAVPACK\\dravapp"), std::vector<std::string>{});
+  r = un({"C:\\ZIP\\bomb.1", "dravapp"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(shown(r), (std::vector<std::string>{"Unpacking C:\\ZIP\\bomb.1 into dravapp",
+                                                "  Not unpacked bomb.dat: its data runs past its declared size of 1,000 bytes",
+                                                "0 files unpacked, 1 not unpacked."}));
+  r = un({"C:\\ZIP\\after.1", "dravapp"});
+  EXPECT_EQ(r.status, 0) << "the disk still has its room";
+  EXPECT_EQ(drive_.list("DRAVPACK\\dravapp"), std::vector<std::string>{"after.txt"});
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "entry_check.h"
+#include "entry_name.h"
 #include "unpack.h"
 #include "zip_craft.h"
 
@@ -22,8 +23,16 @@ namespace {
 struct Recorder : un::Reporter {
   std::vector<std::string> files, refusals, failures;
   void unpacked(std::string_view n) override { files.emplace_back(n); }
-  void refused(std::string_view n, un::Verdict) override { refusals.emplace_back(n); }
-  void failed(std::string_view n, std::string_view) override { failures.emplace_back(n); }
+  std::vector<std::string> details;
+  void refused(std::string_view n, un::Verdict, std::string_view detail) override {
+    refusals.emplace_back(n);
+    details.emplace_back(detail);
+  }
+  std::vector<std::string> reasons;
+  void failed(std::string_view n, std::string_view why) override {
+    failures.emplace_back(n);
+    reasons.emplace_back(why);
+  }
 };
 
 std::string slurp(const fs::path& p) {
@@ -105,6 +114,10 @@ TEST(EntryCheck, NamesAndKinds) {
       {"fifo", EntryKind::Fifo, Verdict::NotPlain, {}},
       {"sock", EntryKind::Socket, Verdict::NotPlain, {}},
       {"odd", EntryKind::Other, Verdict::NotPlain, {}},
+      {"a\x1b[2J\x1b[HFAKE.TXT", EntryKind::File, Verdict::ControlBytes, {}},
+      {"dir\n/x.txt", EntryKind::File, Verdict::ControlBytes, {}},
+      {"rub\x7fout", EntryKind::Directory, Verdict::ControlBytes, {}},
+      {"caf\x82.txt", EntryKind::File, Verdict::Accept, {"caf\x82.txt"}},
   };
   for (const Case& c : cases) {
     un::Checked got = un::check_entry(c.name, c.kind);
@@ -112,6 +125,31 @@ TEST(EntryCheck, NamesAndKinds) {
     if (c.verdict == Verdict::Accept) {
       EXPECT_EQ(got.parts, c.parts) << c.name;
     }
+  }
+}
+
+// UTF-8 names back to code page 437: only where every character has a byte.
+TEST(EntryName, Utf8ToCodePage437) {
+  struct Case {
+    const char* utf8;
+    const char* bytes;
+    const char* missing;
+  };
+  const Case cases[] = {
+      {"plain.txt", "plain.txt", ""},
+      {"caf\xc3\xa9.txt", "caf\x82.txt", ""},
+      {"\xc3\x84RGER\xe2\x96\x91.ANS", "\x8eRGER\xb0.ANS", ""},
+      {"\xe6\x97\xa5\xe6\x9c\xac.txt", "??.txt", "U+65E5 U+672C"},
+      {"euro\xe2\x82\xac", "euro?", "U+20AC"},
+      {"bad\xff", "bad?", "U+FFFD"},
+      {"over\xc0\xaflong", "over?long", "U+FFFD"},
+      {"a\x1b[2J", "a\x1b[2J", ""},      // kept for the gate, which refuses it
+      {"\xe2\x98\xba.txt", "\x01.txt", ""},  // the glyph of code 1 is code 1
+  };
+  for (const Case& c : cases) {
+    un::DosName got = un::dos_name(c.utf8);
+    EXPECT_EQ(got.bytes, c.bytes) << c.utf8;
+    EXPECT_EQ(got.missing, c.missing) << c.utf8;
   }
 }
 
@@ -306,6 +344,55 @@ TEST_F(Unpack, DamagedOrMissingVolumes) {
       std::string body = slurp(dest() / f);
       EXPECT_EQ(body.size(), 5000u) << c.what << ": " << f;
     }
+  }
+}
+
+// Names with control bytes make no file; UTF-8 names land in code page 437
+// as DOS names them, or are refused with the characters DOS cannot write.
+TEST_F(Unpack, HostileAndUtf8Names) {
+  const std::string hostile = "a\x1b[2J\x1b[HFAKE.TXT";
+  std::string plain = volume({{hostile, S_IFREG | 0644, "x"},
+                              {"bell\x07/x.txt", S_IFREG | 0644, "x"},
+                              {"caf\x82.cp437", S_IFREG | 0644, "dos"}});
+  std::string path = (root_ / "utf8.zip").string();
+  craft::write_file(path, craft::zip({{"caf\xc3\xa9.txt", S_IFREG | 0644, "utf8"},
+                                      {"\xe6\x97\xa5.txt", S_IFREG | 0644, "no"},
+                                      {"ok.txt", S_IFREG | 0644, "ok"}},
+                                     {.utf8_names = true}));
+  un::Outcome first = run(plain);
+  un::Outcome second = run(path);
+  EXPECT_EQ(first.refused, 2);
+  EXPECT_EQ(second.refused, 1);
+  EXPECT_EQ(rec_.refusals, (std::vector<std::string>{hostile, "bell\x07/x.txt", "?.txt"}));
+  EXPECT_EQ(rec_.details, (std::vector<std::string>{"", "", "U+65E5"}));
+  EXPECT_EQ(tree(dest()), (std::vector<std::string>{"caf\x82.cp437", "caf\x82.txt", "ok.txt"}));
+  EXPECT_EQ(slurp(dest() / "caf\x82.txt"), "utf8");
+}
+
+// An entry whose data runs past its declared size is stopped there: a
+// small volume may not write more than it declares.
+TEST_F(Unpack, StopsDataPastTheDeclaredSize) {
+  struct Case {
+    const char* what;
+    craft::Options options;
+  };
+  const Case cases[] = {
+      {"stored", {.declared_size = 1000}},
+      {"deflated", {.deflate = true, .declared_size = 1000}},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dest());
+    fs::create_directory(dest());
+    Recorder rec;
+    std::string path = (root_ / "bomb.zip").string();
+    craft::write_file(path, craft::zip({{"big.dat", S_IFREG | 0644, std::string(4 << 20, '\0')},
+                                        {"after.txt", S_IFREG | 0644, std::string(1000, 'a')}},
+                                       c.options));
+    un::Outcome out = un::unpack_volume(path, dest().string(), rec);
+    EXPECT_EQ(out.failed, 1) << c.what;
+    EXPECT_EQ(rec.failures, std::vector<std::string>{"big.dat"}) << c.what;
+    EXPECT_EQ(rec.reasons, std::vector<std::string>{"its data runs past its declared size of 1,000 bytes"}) << c.what;
+    EXPECT_EQ(tree(dest()), std::vector<std::string>{"after.txt"}) << c.what;
   }
 }
 

@@ -18,6 +18,13 @@ struct Entry {
 // attributes.
 std::string zip(const std::vector<Entry>& entries);
 
+struct Options {
+  bool utf8_names = false;       // the ZIP UTF-8 flag (bit 11) on every entry
+  bool deflate = false;          // deflated data instead of stored
+  long long declared_size = -1;  // the uncompressed size the headers declare (-1: the real one)
+};
+std::string zip(const std::vector<Entry>& entries, const Options& options);
+
 // Offset of an entry's data in the result of zip(), for damaging it.
 std::size_t data_offset(const std::vector<Entry>& entries, std::size_t index);
 

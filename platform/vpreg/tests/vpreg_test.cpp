@@ -2,6 +2,7 @@
 // of its own (to the end, stopped by a key, damaged and missing files), and
 // the corpus animation in a real terminal, stopped by a key.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -137,11 +138,15 @@ TEST(VpregProgram, DamagedMissingAndWrongGiveAMessage) {
   d.drive.write_file("DRAVTRO\\NOTFLI.DVK", "this is text, not an animation at all, "
                                             "but long enough to hold a header of 128 bytes..........."
                                             "..................................................");
+  d.drive.make_dir("DRAVTRO\\folder.dvk");
+  ASSERT_EQ(mkfifo(d.drive.host("DRAVTRO/pipe.dvk").c_str(), 0600), 0);
   struct Case { std::vector<std::string> args; std::string first_line; int status; };
   const Case table[] = {
       {{"dravtro.mus", "/fli=dravtro.dvk"}, "vpreg: dravtro.dvk: frame 3: the frame runs past the end of the file", 1},
       {{"dravtro.mus", "/fli=notfli.dvk"}, "vpreg: notfli.dvk: not an FLI or FLC animation", 1},
       {{"dravtro.mus", "/fli=nothing.dvk"}, "vpreg: nothing.dvk: no such file", 1},
+      {{"dravtro.mus", "/fli=folder.dvk"}, "vpreg: folder.dvk: is a directory, not an animation", 1},
+      {{"dravtro.mus", "/fli=pipe.dvk"}, "vpreg: pipe.dvk: is a pipe, not an animation", 1},
       {{"dravtro.mus"}, "vpreg: no animation given (/fli=FILE)", 1},
   };
   for (const Case& c : table) {
@@ -150,6 +155,18 @@ TEST(VpregProgram, DamagedMissingAndWrongGiveAMessage) {
     const std::string shown = r.row_text(0) + r.row_text(1);
     EXPECT_NE(shown.find(c.first_line), std::string::npos) << shown;
   }
+}
+
+// A file whose last frame is one byte short plays to its end, without a
+// message: the cut frame keeps what is whole of it.
+TEST(VpregProgram, AnAnimationCutInsideItsLastFramePlaysToTheEnd) {
+  auto cut = test_animation(4, 20);
+  cut.pop_back();
+  IntroDrive d(cut);
+  harness::Result r = d.run({"dravtro.mus", "/fli=dravtro.dvk"});
+  EXPECT_EQ(r.status, 0) << r.row_text(0);
+  EXPECT_NE(r.terminal.find(frame_bytes(d.animation, 3)), std::string::npos);
+  EXPECT_EQ(r.row_text(0), std::string(80, ' '));
 }
 
 TEST(VpregProgram, WithoutItsMusicTheAnimationStillPlays) {

@@ -1,0 +1,89 @@
+"""Shared pieces of the benchmarks that bench/run.sh runs: pairs timed in
+turn (A B A B), their figures as median [min-max], table rows, and a
+pseudo-terminal reader that counts the bytes a terminal would get.
+
+A table row is a line "| what | ours | peer | ratio | goal |"; run.sh
+gathers every such line into the table it prints at the end."""
+import os
+import pty
+import select
+import statistics
+import subprocess
+import time
+
+
+def figures(values):
+    """(median, min, max) of a list of numbers."""
+    return statistics.median(values), min(values), max(values)
+
+
+def span(values, unit="", scale=1.0, digits=1):
+    m, lo, hi = figures([v * scale for v in values])
+    return f"{m:.{digits}f}{unit} [{lo:.{digits}f}-{hi:.{digits}f}]"
+
+
+def row(what, ours, peer, ratio, goal):
+    line = f"| {what} | {ours} | {peer} | {ratio} | {goal} |"
+    print(line, flush=True)
+    return line
+
+
+def timed(cmd, env=None, cwd=None, check=True):
+    """Wall seconds of one run of cmd, output thrown away."""
+    t = time.perf_counter()
+    p = subprocess.run(cmd, env=env, cwd=cwd, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    elapsed = time.perf_counter() - t
+    if check and p.returncode != 0:
+        raise RuntimeError(f"{cmd[0]} ended with status {p.returncode}")
+    return elapsed
+
+
+def interleave(pairs, run_a, run_b, prepare_a=None, prepare_b=None):
+    """Runs A then B, PAIRS times (each prepare untimed first); gives the
+    two lists of what the runs returned (seconds, or any figure)."""
+    a, b = [], []
+    for _ in range(pairs):
+        if prepare_a:
+            prepare_a()
+        a.append(run_a())
+        if prepare_b:
+            prepare_b()
+        b.append(run_b())
+    return a, b
+
+
+def ratio_of(a, b):
+    return statistics.median(a) / statistics.median(b)
+
+
+def pty_run(argv, env=None, cwd=None):
+    """Runs argv with a pseudo-terminal as its standard output and reads
+    everything it writes there; gives (seconds, bytes read, the bytes)."""
+    master, slave = pty.openpty()
+    start = time.perf_counter()
+    p = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=slave, stderr=subprocess.DEVNULL,
+                         env=env, cwd=cwd)
+    os.close(slave)
+    chunks = []
+    while True:
+        r, _, _ = select.select([master], [], [], 10)
+        if not r:
+            break
+        try:
+            data = os.read(master, 1 << 16)
+        except OSError:
+            break
+        if not data:
+            break
+        chunks.append(data)
+    p.wait()
+    elapsed = time.perf_counter() - start
+    os.close(master)
+    out = b"".join(chunks)
+    return elapsed, len(out), out
+
+
+def quick():
+    """PACK_BENCH_QUICK=1: fewer pairs and sizes, for a look, not a figure."""
+    return os.environ.get("PACK_BENCH_QUICK", "") not in ("", "0")

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Start-up cost and peak memory of the small programs: doscmd /C cls
+# spawned 300 times a round against /bin/true, rounds in turn (goal: at
+# most 1.0x); RunCommand's round trip from a kit program; peak memory.
+#   bench/startup.sh BUILD_DIR
+set -euo pipefail
+bin=$(realpath "${1:-build}")/bin
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+rounds=10
+[ -n "${PACK_BENCH_QUICK:-}" ] && rounds=3
+env -u PACK_CONSOLE DOS_DRIVE_C="$tmp" "$bin/spawn_pair" "$rounds" 300 "doscmd /C cls, spawned" "<= 1.0x" \
+  -- "$bin/doscmd" /C cls -- /bin/true
+echo "RunCommand round trip:"
+env -u PACK_CONSOLE DOS_DRIVE_C="$tmp" COMSPEC="$bin/doscmd" "$bin/runcommand_bench" 300 </dev/null 2>&1 >/dev/null
+peak() { /usr/bin/time -f "%M" "$@" 2>&1 >/dev/null </dev/null | tail -1; }
+true_kb=$(peak /bin/true)
+cls_kb=$(DOS_DRIVE_C=$tmp peak "$bin/doscmd" /C cls)
+cp "$(dirname "$0")/../tests/corpus/ans/x84_us-path.ans" "$tmp/pic.ans"
+type_kb=$(DOS_DRIVE_C=$tmp peak "$bin/doscmd" /C 'type pic.ans')
+probe_kb=$(DOS_DRIVE_C=$tmp COMSPEC=$bin/doscmd peak "$bin/kit_probe" commands cls 'type pic.ans')
+echo "peak memory: doscmd /C cls $cls_kb KB, doscmd /C type $type_kb KB, kit_probe $probe_kb KB, /bin/true $true_kb KB"
+echo "| peak memory, doscmd /C cls | $cls_kb KB | /bin/true $true_kb KB | $(awk -v a="$cls_kb" -v b="$true_kb" 'BEGIN {printf "%.2fx", a / b}') | about /bin/true's |"

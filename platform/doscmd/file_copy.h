@@ -1,0 +1,19 @@
+// The data side of "copy": one file into a directory, both given as open
+// directories, so that a wildcard copy resolves no path again per file.
+#pragma once
+#include <string>
+
+namespace doscmd {
+
+enum class CopyResult { Copied, SameFile, CannotRead, CannotWrite };
+
+// Copies FROM_NAME of directory FROM_DIR to TO_NAME of directory TO_DIR
+// (descriptors of open directories), with the source's permission bits.
+// An existing target (TARGET_EXISTS, or one that appears meanwhile) is
+// replaced only by a whole copy, written beside it; a target that is the
+// source itself (the same file by any name) is left alone. A new target
+// that could not be written whole is removed again.
+CopyResult copy_file_at(int from_dir, const std::string& from_name, int to_dir, const std::string& to_name,
+                        bool target_exists);
+
+}  // namespace doscmd

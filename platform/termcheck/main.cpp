@@ -1,0 +1,37 @@
+// termcheck: the pack's test card. Run it in the terminal the pack will
+// use; it shows what the terminal draws and what it said it can do.
+#include <cstdlib>
+
+#include "console.h"
+#include "graphics_mode.h"
+#include "screen_mode.h"
+#include "terminal.h"
+#include "test_card.h"
+
+extern char** environ;
+
+int main() {
+  termcheck::Facts f;
+  f.caps = console::caps();  // asked here when termcheck is the first program
+  console::show_as_text();    // the card shows the terminal's own font
+  terminal::size(1, &f.cols, &f.rows);
+  int cell_w = 0, cell_h = 0;
+  pixel::window_cell_size(1, &cell_w, &cell_h);
+  pixel::ScreenChoice choice = pixel::choose_screen(f.caps, std::getenv("PACK_SCREEN"), cell_w, cell_h,
+                                                    std::getenv("TMUX") != nullptr);
+  f.screen_mode = choice.mode == pixel::kKitty ? "kitty" : choice.mode == pixel::kSixel ? "sixel" : "text";
+  f.screen_reason = choice.reason;
+  f.pictures = picture::graphics_mode_name(picture::graphics_mode_for(environ, f.caps));
+  f.speed = termcheck::speed_words(std::getenv("PACK_BAUD"));
+  screen::Model card;
+  termcheck::draw(f, card);
+  console::set_cursor_visible(false);
+  console::set_attr(0x07);
+  console::clear();
+  for (int r = 0; r < screen::kRows; ++r)
+    for (int c = 0; c < screen::kCols; ++c) console::fill(r, c, r, c, card.cells[r][c]);
+  console::goto_xy(0, 24);
+  console::read_key();
+  console::set_cursor_visible(true);
+  return 0;
+}

@@ -1,0 +1,33 @@
+// The test card: the 256 code page 437 glyphs, the 16 colours with their
+// names, box joins and shades, an 80-column ruler, and what the terminal
+// said it can do, which screen mode the pack will use and why, and advice
+// where the look will suffer.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "screen.h"
+#include "terminal_caps.h"
+
+namespace termcheck {
+
+struct Facts {
+  terminal::Caps caps{};
+  int cols = 0, rows = 0;            // the terminal's size now, 0 unknown
+  std::string screen_mode;           // "text", "sixel", "kitty"
+  std::string screen_reason;
+  std::string pictures;              // PACK_GRAPHICS mode: "symbols", "sixel", "kitty"
+  std::string speed;                 // PACK_BAUD as it will be used
+};
+
+// What was found, one line each (at most 80 columns).
+std::vector<std::string> findings(const Facts& facts);
+// Advice where the look will suffer; empty when there is none.
+std::vector<std::string> advice(const Facts& facts);
+// PACK_BAUD (null when unset) in words.
+std::string speed_words(const char* setting);
+
+// The whole card as 80x25 cells.
+void draw(const Facts& facts, screen::Model& model);
+
+}  // namespace termcheck

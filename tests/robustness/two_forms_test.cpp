@@ -1,0 +1,121 @@
+// Two application forms at once in the same directory, each in its own
+// terminal: the second waits (it says why, before anything is typed) until
+// the first has named its file, and both applications are saved whole. A
+// working file replaced under a form is never given the form's name.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "pack_drive.h"
+#include "program_run.h"
+
+namespace fs = std::filesystem;
+
+namespace robust {
+namespace {
+
+constexpr const char* kBusy = "An application is being filled in";
+
+// The saved application as Debian's dbfread reads it: "records LNAME".
+std::string read_application(const std::string& path) {
+  return shell("/usr/bin/python3 -c " +
+               quote("import sys, dbfread\nt = list(dbfread.DBF(sys.argv[1]))\nprint(len(t), t[0]['LNAME'] if t else '')") +
+               " " + quote(path) + " 2>&1");
+}
+
+Launch form(const PackDrive& d) {
+  return {d.host("DRAVPACK/dravapp/DRAV.DVK"), {}, d.host("DRAVPACK/dravapp"), {}, {}, {}};
+}
+
+// Types a last name, leaves the page and confirms: the notice of the saved file.
+void fill_in(Pane& pane, const std::string& last_name) {
+  ASSERT_TRUE(pane.wait_for("Press ESC to Exit")) << pane.screen();
+  pane.type(last_name);
+  pane.press("Enter");  // Esc would give up the edit of the field it is in
+  ASSERT_TRUE(pane.wait_for(last_name)) << pane.screen();
+  pane.press("Escape");
+  ASSERT_TRUE(pane.wait_for("Is above Information OK")) << pane.screen();
+  pane.type("y");
+}
+
+TEST(TwoForms, TheSecondWaitsUntilTheFirstHasNamedItsFileAndBothAreSaved) {
+  PackDrive drive;
+  const std::string dir = drive.host("DRAVPACK/dravapp");
+  ProgramRun first(drive, form(drive));
+  ASSERT_TRUE(first.pane().wait_for("Press ESC to Exit")) << first.pane().screen();
+  const Snapshot before = snapshot(dir);
+
+  ProgramRun second(drive, form(drive));
+  ASSERT_TRUE(second.pane().wait_for(kBusy)) << second.pane().screen();
+  EXPECT_NE(second.pane().screen().find("Try again when it is finished."), std::string::npos) << second.pane().screen();
+  // Retry while the first is still at work: the notice again, nothing copied.
+  second.pane().type("r");
+  ASSERT_TRUE(second.pane().wait_for(kBusy)) << second.pane().screen();
+  EXPECT_TRUE(compare(before, snapshot(dir)).empty()) << compare(before, snapshot(dir)).describe();
+
+  fill_in(first.pane(), "ALPHA");
+  ASSERT_TRUE(first.pane().wait_for("The name of saved file is : ALPHA.DVK")) << first.pane().screen();
+  first.pane().press("Enter");
+  ASSERT_TRUE(first.wait_ended(5000)) << first.pane().screen();
+  EXPECT_EQ(first.status(), 0);
+
+  second.pane().type("r");
+  fill_in(second.pane(), "BETA");
+  ASSERT_TRUE(second.pane().wait_for("The name of saved file is : BETA.DVK")) << second.pane().screen();
+  second.pane().press("Enter");
+  ASSERT_TRUE(second.wait_ended(5000)) << second.pane().screen();
+  EXPECT_EQ(second.status(), 0);
+
+  EXPECT_EQ(read_application(dir + "/ALPHA.DVK"), "1 ALPHA\n");
+  EXPECT_EQ(read_application(dir + "/BETA.DVK"), "1 BETA\n");
+  EXPECT_FALSE(fs::exists(dir + "/drav.dbf"));
+}
+
+TEST(TwoForms, TheSecondCanEndWithoutTouchingAnything) {
+  PackDrive drive;
+  const std::string dir = drive.host("DRAVPACK/dravapp");
+  ProgramRun first(drive, form(drive));
+  ASSERT_TRUE(first.pane().wait_for("Press ESC to Exit")) << first.pane().screen();
+  const Snapshot before = snapshot(dir);
+  // (Both runs stay until the end: a run ended takes every process on the drive with it.)
+  ProgramRun second(drive, form(drive));
+  ASSERT_TRUE(second.pane().wait_for(kBusy)) << second.pane().screen();
+  second.pane().type("e");
+  ASSERT_TRUE(second.wait_ended(5000)) << second.pane().screen();
+  EXPECT_EQ(second.status(), 0);
+  std::string why;
+  EXPECT_TRUE(second.terminal_restored(&why)) << why;
+  EXPECT_TRUE(compare(before, snapshot(dir)).empty()) << compare(before, snapshot(dir)).describe();
+  fill_in(first.pane(), "ALPHA");
+  first.pane().press("Enter");
+  ASSERT_TRUE(first.wait_ended(5000)) << first.pane().screen();
+  EXPECT_EQ(read_application(dir + "/ALPHA.DVK"), "1 ALPHA\n");
+}
+
+// Another program puts a file of its own under the working name while the
+// form runs: the form does not give that file the application's name.
+TEST(TwoForms, AFileThatTookTheWorkingNameKeepsIt) {
+  PackDrive drive;
+  const std::string dir = drive.host("DRAVPACK/dravapp");
+  ProgramRun run(drive, form(drive));
+  Pane& pane = run.pane();
+  ASSERT_TRUE(pane.wait_for("Press ESC to Exit")) << pane.screen();
+  ASSERT_TRUE(fs::exists(dir + "/drav.dbf"));
+  std::ofstream(dir + "/other.tmp") << "someone else's file";
+  fs::rename(dir + "/other.tmp", dir + "/drav.dbf");
+  fill_in(pane, "ALPHA");
+  ASSERT_TRUE(pane.wait_for("The name of saved file is : ALPHA.DVK")) << pane.screen();
+  pane.press("Enter");
+  ASSERT_TRUE(pane.wait_for("Rename error: ALPHA.DVK (drav.dbf was replaced)")) << pane.screen();
+  pane.type("d");
+  ASSERT_TRUE(run.wait_ended(5000)) << pane.screen();
+  EXPECT_EQ(run.status(), 0);
+  EXPECT_FALSE(fs::exists(dir + "/ALPHA.DVK"));
+  std::ifstream in(dir + "/drav.dbf");
+  std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, "someone else's file");
+}
+
+}  // namespace
+}  // namespace robust
