@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <sys/types.h>
 
+#include "music_status.h"
 #include "pixel_state.h"
 #include "screen.h"
 #include "terminal_caps.h"
@@ -23,7 +24,7 @@
 namespace segment {
 
 constexpr uint32_t kMagic = 0x44524156;  // "DRAV"
-constexpr uint32_t kVersion = 5;
+constexpr uint32_t kVersion = 6;
 constexpr int kKeyQueue = 256;
 constexpr int kDirLength = 128;
 
@@ -58,6 +59,10 @@ struct Segment {
 
   // The terminal as the user had it, and the bytes that put it back.
   terminal::Saved saved;
+
+  // What the music runner plays, for any program to show (music_status.h:
+  // the one part written while another program reads).
+  music_status::Shared music;
 };
 
 // The segment of this process: attaches to PACK_CONSOLE or creates one.
