@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <sys/types.h>
 
+#include <string_view>
+
 #include "music_status.h"
 #include "pixel_state.h"
 #include "screen.h"
@@ -94,9 +96,14 @@ const char* own_path();
 // attribute, queue, drive, directories, the saved terminal): called
 // before the fields are used, after anything else may have written them.
 void keep_in_bounds(Segment* s);
-// The same for the few fields each console operation reads (cursor,
-// queue): cheap enough for every call.
+// The same for the few fields each console operation reads (cursor, wrap,
+// last key, queue): cheap enough for every call.
 void keep_cursor_and_queue_in_bounds(Segment* s);
+
+// The current directory of `drive` ('A'..'Z') as the segment keeps it:
+// empty when never set, "\" when what is there is no DOS directory (one
+// that could lead out of the drive, or without its end).
+std::string_view current_dir(const Segment* s, char drive);
 
 // The program that created the segment this process attached to is gone
 // (for a program that created its own: never). Safe in a signal handler.
