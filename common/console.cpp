@@ -22,7 +22,11 @@
 #include "pixel_writer.h"
 #include "process.h"
 #include "segment.h"
+<<<<<<< HEAD
 #include "snapshot.h"
+=======
+#include "session_record.h"
+>>>>>>> main
 #include "terminal.h"
 #include "terminal_geometry.h"
 #include "terminal_palette.h"
@@ -360,6 +364,7 @@ void open() {
   }
   bool created = false;
   g.seg = segment::get(&created);
+  if (created) record::start_if_asked();
   g.owner = created;
   g.writer = new (g_writer_store) terminal::Writer(g.seg, 1);
   g.screen = new (g_screen_store) screen::Screen(g.seg->model, g.writer);
