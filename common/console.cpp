@@ -22,11 +22,8 @@
 #include "pixel_writer.h"
 #include "process.h"
 #include "segment.h"
-<<<<<<< HEAD
-#include "snapshot.h"
-=======
 #include "session_record.h"
->>>>>>> main
+#include "snapshot.h"
 #include "terminal.h"
 #include "terminal_geometry.h"
 #include "terminal_palette.h"
