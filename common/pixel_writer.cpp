@@ -228,14 +228,35 @@ void Writer::frame_at(long long now) {
   if (!bytes_.empty()) emit(bytes_);
 }
 
+void Writer::send_sixel(const vga::CellRect& rect) {
+  render(rect, true);
+  vga::scale_cells(cells_, st_.nine_dots ? 9 : 8, font_.height, st_.cell_width, st_.cell_height, &scaled_);
+  // A sixel image moves the cursor below itself, and a terminal scrolls
+  // when that is past its last row: an image that ends there is drawn in
+  // sixel display mode instead, placed from the screen's corner.
+  const terminal::Geometry& where = terminal::geometry();
+  const bool on_last_row = rect.top + rect.rows == screen::kRows &&
+                           (where.rows <= 0 || where.top + screen::kRows >= where.rows);
+  if (on_last_row) {
+    bytes_.append("\x1b[?80h");
+    vga::encode_sixel(scaled_, &bytes_, (where.left + rect.left) * st_.cell_width, (where.top + rect.top) * st_.cell_height);
+    bytes_.append("\x1b[?80l");
+  } else {
+    move_to(rect.top, rect.left);
+    vga::encode_sixel(scaled_, &bytes_);
+  }
+}
+
 void Writer::send_whole() {
   const vga::CellRect all{0, 0, screen::kRows, screen::kCols};
-  render(all, st_.mode == kSixel);
-  move_to(0, 0);
+  // Nothing scrolls in the pixel screen: the scroll region is the whole
+  // terminal, so no image reaches the end of one.
+  bytes_.append("\x1b[r");
   if (st_.mode == kSixel) {
-    vga::scale_cells(cells_, st_.nine_dots ? 9 : 8, font_.height, st_.cell_width, st_.cell_height, &scaled_);
-    vga::encode_sixel(scaled_, &bytes_);
+    send_sixel(all);
   } else {
+    render(all, false);
+    move_to(0, 0);
     encoded_.clear();
     vga::encode_png(cells_, vga::PngEffort::Fast, &encoded_);
     if (st_.next_id < kFirstScreenId || st_.next_id > kLastScreenId) st_.next_id = kFirstScreenId;
@@ -255,10 +276,7 @@ void Writer::send_whole() {
 
 void Writer::send_rect(vga::CellRect rect) {
   if (st_.mode == kSixel) {
-    render(rect, true);
-    move_to(rect.top, rect.left);
-    vga::scale_cells(cells_, st_.nine_dots ? 9 : 8, font_.height, st_.cell_width, st_.cell_height, &scaled_);
-    vga::encode_sixel(scaled_, &bytes_);
+    send_sixel(rect);
     return;
   }
   // Earlier rectangles next to this one are taken in while that is cheap.

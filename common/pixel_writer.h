@@ -64,6 +64,7 @@ class Writer final : public screen::Sink {
   vga::RasterStyle style(bool with_cursor) const;
   void send_whole();
   void send_rect(vga::CellRect rect);
+  void send_sixel(const vga::CellRect& rect);
   void send_kitty_cursor(bool shown);
   void move_to(int row, int col);
   void render(const vga::CellRect& rect, bool with_cursor);

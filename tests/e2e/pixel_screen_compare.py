@@ -125,15 +125,57 @@ def run_in_pty(argv, env, cols, rows, cell_w, cell_h):
 CUP = re.compile(rb"\x1b\[(\d+);(\d+)H")
 
 
+def sixel_set_pixels(dcs, width, height):
+    """The pixels a sixel image sets, as a mask (its colours are
+    sixel2png's business; this reads only where ink goes)."""
+    mask = Image.new("L", (width, height), 0)
+    px = mask.load()
+    data = dcs[dcs.index(b"q") + 1:]
+    i, x, band = 0, 0, 0
+    while i < len(data):
+        c = data[i]
+        if c == ord('"') or c == ord("#"):  # raster attributes, colour choice or definition
+            i += 1
+            while i < len(data) and (48 <= data[i] <= 57 or data[i] == ord(";")):
+                i += 1
+            continue
+        count = 1
+        if c == ord("!"):
+            j = i + 1
+            while 48 <= data[j] <= 57:
+                j += 1
+            count, c, i = int(data[i + 1:j]), data[j], j
+        if c == ord("$"):
+            x = 0
+        elif c == ord("-"):
+            x, band = 0, band + 1
+        elif 63 <= c <= 126:
+            bits = c - 63
+            for _ in range(count):
+                for k in range(6):
+                    if bits >> k & 1 and x < width and band * 6 + k < height:
+                        px[x, band * 6 + k] = 255
+                x += 1
+        i += 1
+    return mask
+
+
 def sixel_canvas(stream, tmp, width, height):
-    """The terminal's picture: every sixel image put where the cursor stood."""
+    """The terminal's picture: every sixel image put where the cursor stood,
+    or in the screen's corner in sixel display mode (DECSDM)."""
     canvas = Image.new("RGB", (width, height), (1, 2, 3))  # a colour no image has
     at = (0, 0)
     pos = 0
     images = 0
+    display_mode = False
     while True:
         dcs = stream.find(b"\x1bP", pos)
         cup = CUP.search(stream, pos)
+        sdm = re.compile(rb"\x1b\[\?80([hl])").search(stream, pos)
+        if sdm and (dcs < 0 or sdm.start() < dcs) and (not cup or sdm.start() < cup.start()):
+            display_mode = sdm.group(1) == b"h"
+            pos = sdm.end()
+            continue
         if cup and (dcs < 0 or cup.start() < dcs):
             at = (int(cup.group(1)) - 1, int(cup.group(2)) - 1)
             pos = cup.end()
@@ -151,7 +193,10 @@ def sixel_canvas(stream, tmp, width, height):
         w, h = int(raster.group(1)), int(raster.group(2))
         assert image.size == (w, h), f"sixel2png gave {image.size}, the image says {w}x{h}"
         cell_w, cell_h = width // COLS, height // ROWS
-        canvas.paste(image, (at[1] * cell_w, at[0] * cell_h))
+        origin = (0, 0) if display_mode else (at[1] * cell_w, at[0] * cell_h)
+        # Pixels the image leaves unset are transparent (P2=1): they keep
+        # what was there.
+        canvas.paste(image, origin, sixel_set_pixels(stream[dcs:end], w, h))
         images += 1
         pos = end + 2
     return canvas, images
