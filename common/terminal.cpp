@@ -171,26 +171,7 @@ void Writer::move(int row, int col, bool glyph_follows) {
     }
   };
   if (known && narrow) {
-    // Vertically first (LF only within the console's rows, never from a
-    // pending wrap), then across from the column there.
-    char* p = candidate;
-    if (row > from_row) {
-      if (row == from_row + 1 && !wrap_pending) *p++ = '\n';
-      else p = put_relative(p, row - from_row, 'B');
-    } else if (row < from_row) {
-      p = put_relative(p, from_row - row, 'A');
-    }
-    char* vertical = p;
-    if (col == 0 && at_left_edge) {
-      *p++ = '\r';
-      consider(p);
-    }
-    p = vertical;
-    if (!wrap_pending) {
-      if (col > from_col) consider(put_relative(p, col - from_col, 'C'));
-      else if (col < from_col) consider(put_relative(p, from_col - col, 'D'));
-      else consider(p);
-    }
+    char* p;
     // CR first, then down and across (from a pending wrap too).
     if (at_left_edge) {
       p = candidate;
@@ -203,6 +184,20 @@ void Writer::move(int row, int col, bool glyph_follows) {
       }
       if (col > 0) p = put_relative(p, col, 'C');
       consider(p);
+    }
+    // Vertically first (LF never from a pending wrap), then across from
+    // the column there.
+    p = candidate;
+    if (row > from_row) {
+      if (row == from_row + 1 && !wrap_pending) *p++ = '\n';
+      else p = put_relative(p, row - from_row, 'B');
+    } else if (row < from_row) {
+      p = put_relative(p, from_row - row, 'A');
+    }
+    if (!wrap_pending) {
+      if (col > from_col) consider(put_relative(p, col - from_col, 'C'));
+      else if (col < from_col) consider(put_relative(p, from_col - col, 'D'));
+      else consider(p);
     }
   }
   emit({best, best_length});
