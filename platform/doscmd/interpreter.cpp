@@ -22,6 +22,7 @@
 #include "dir_index.h"
 #include "dos_device.h"
 #include "dospath.h"
+#include "file_share.h"
 #include "file_copy.h"
 #include "kit.h"
 #include "path_gate.h"
@@ -285,8 +286,11 @@ Outcome cmd_del(std::string_view args) {
   }
   auto files = matching_files(t.host_dir, pattern);
   if (files.empty()) { say_line("File not found"); return Outcome::Continue; }
-  for (const auto& f : files)
-    if (unlink(join(t.host_dir, f).c_str()) != 0) say_line("Access denied");
+  for (const auto& f : files) {
+    // A file another program holds in use stays, as under DOS's sharing.
+    std::string path = join(t.host_dir, f);
+    if (dos::held_in_use(path) || unlink(path.c_str()) != 0) say_line("Access denied");
+  }
   return Outcome::Continue;
 }
 
