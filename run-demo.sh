@@ -12,12 +12,49 @@ here=$PWD
 # PACK_DEMO_PREBUILT=1 uses the tree as built in PACK_BUILD_DIR (default
 # build/); the end-to-end test does.
 build=${PACK_BUILD_DIR:-$here/build}
+
+# Builds only what the demo runs (the interpreter and the distribution,
+# which brings every program of the pack) with the compiler's output in
+# build/demo-build.log, and shows one line of its own meanwhile.
+build_demo() {
+  local dir=$1 log=$1/demo-build.log jobs spinner=
+  jobs=$(nproc 2>/dev/null || echo 2)
+  mkdir -p "$dir"
+  : >"$log"
+  if [ -t 1 ]; then
+    (
+      marks='|/-\'
+      i=0
+      start=$SECONDS
+      while :; do
+        percent=$(grep -o '^\[ *[0-9]*%\]' "$log" 2>/dev/null | tail -n 1 | tr -dc 0-9)
+        printf '\rBuilding the pack (about a minute the first time) %s %ss%s ' "${marks:i++%4:1}" \
+          $((SECONDS - start)) "${percent:+, $percent%}"
+        sleep 0.5
+      done
+    ) &
+    spinner=$!
+    trap "kill $spinner 2>/dev/null || true" EXIT
+  else
+    echo "Building the pack (about a minute the first time)..."
+  fi
+  local status=0
+  { cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+    cmake --build "$dir" -j"$jobs" --target doscmd pack_demo_dist; } >"$log" 2>&1 || status=$?
+  if [ -n "$spinner" ]; then
+    kill "$spinner" 2>/dev/null || true
+    wait "$spinner" 2>/dev/null || true
+    trap - EXIT
+    printf '\r\033[K'
+  fi
+  if [ "$status" -ne 0 ]; then
+    echo "The build failed; what the compiler said is in ${log#"$here"/}" >&2
+    exit "$status"
+  fi
+}
 if [ "${PACK_DEMO_PREBUILT:-}" != 1 ]; then
   ./deps/install.sh
-  jobs=$(nproc 2>/dev/null || echo 2)
-  echo "Building (this takes a while the first time)..."
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$build" -j"$jobs" >/dev/null
+  build_demo "$build"
 fi
 
 export DOS_DRIVE_C=${DOS_DRIVE_C:-$build/demo/c}

@@ -3,6 +3,7 @@
 #include "console.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -35,6 +36,9 @@ constexpr int kEscapeTimeoutMs = 40;
 // While a program only writes, the keyboard is looked at this often, so
 // the break key and type-ahead are seen.
 constexpr long kInputCheckNs = 50L * 1000 * 1000;
+// Where the end of the console's creator cannot be waited for, a key wait
+// looks this often whether it is still there.
+constexpr int kCreatorCheckMs = 250;
 
 struct State {
   segment::Segment* seg = nullptr;
@@ -54,6 +58,7 @@ struct State {
 
 State g;
 volatile sig_atomic_t g_resized = 0;
+int g_ending = 0;  // a thread is ending the program
 
 // Storage for the objects, so that nothing is allocated.
 alignas(terminal::Writer) unsigned char g_writer_store[sizeof(terminal::Writer)];
@@ -82,15 +87,48 @@ void end_child(int sig) {
   }
 }
 
+void write_last_screen();
+
+// The program that made the console is gone (killed): the terminal is
+// given back from what the segment keeps, by the first program of the run
+// that gets here, and the segment's file goes with it.
+void give_back_for_gone_creator() {
+  if (!g.seg || !terminal::restore_for_gone_creator(&g.seg->saved)) return;
+  if (g.seg->terminal) write_last_screen();
+  segment::remove_abandoned();
+}
+
 void on_fatal_signal(int sig) {
+  // Nothing interrupts the ending (a parent's hang-up would end this
+  // program halfway through giving the terminal back), and one thread
+  // ends the program: a signal that another thread (the audio's) takes
+  // meanwhile waits for that end.
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  if (__atomic_exchange_n(&g_ending, 1, __ATOMIC_SEQ_CST)) {
+    for (;;) pause();
+  }
   bool crash = sig == SIGSEGV || sig == SIGABRT || sig == SIGBUS || sig == SIGFPE;
   end_child(crash ? SIGTERM : sig);
   if (g.owner) {
     terminal::restore();
     segment::remove_own();
+  } else if (segment::creator_gone()) {
+    give_back_for_gone_creator();
   }
   signal(sig, SIG_DFL);
+  sigset_t just;
+  sigemptyset(&just);
+  sigaddset(&just, sig);
+  pthread_sigmask(SIG_UNBLOCK, &just, nullptr);
   raise(sig);
+}
+
+// Every program of a run ends when the program that made the console is
+// gone, as it would by a hang-up of the terminal.
+void end_if_creator_gone() {
+  if (!g.owner && segment::creator_gone()) on_fatal_signal(SIGHUP);
 }
 
 void write_last_screen() {
@@ -198,13 +236,23 @@ bool pump(int timeout_ms) {
   if (g.input_ended) return false;
   for (;;) {
     int wait = g.decoder.pending() ? kEscapeTimeoutMs : timeout_ms;
-    struct pollfd p = {0, POLLIN, 0};
-    int r = poll(&p, 1, wait);
+    // The creator's end wakes the wait; without a descriptor for it, the
+    // wait is cut into pieces to look.
+    struct pollfd p[2] = {{0, POLLIN, 0}, {segment::creator_fd(), POLLIN, 0}};
+    bool creator_watched = p[1].fd >= 0 || g.owner;
+    int piece = !creator_watched && (wait < 0 || wait > kCreatorCheckMs) ? kCreatorCheckMs : wait;
+    int r = poll(p, p[1].fd >= 0 ? 2 : 1, piece);
+    end_if_creator_gone();
     if (r < 0) {
       if (errno == EINTR) { handle_resize(); continue; }
       g.input_ended = true;
       return false;
     }
+    if (r == 0 && piece != wait) {
+      if (wait > 0) timeout_ms = wait - piece;
+      continue;
+    }
+    if (r > 0 && p[0].revents == 0) continue;  // only the creator's descriptor woke it
     if (r == 0) {
       if (g.decoder.pending()) {
         g.decoder.timeout(push_key);
@@ -221,6 +269,7 @@ bool pump(int timeout_ms) {
       g.input_ended = true;
       return g.seg->key_count > 0;
     }
+    segment::keep_cursor_and_queue_in_bounds(g.seg);
     if (g.seg->key_count + 8 >= segment::kKeyQueue) return true;
     g.decoder.add(b, push_key);
     if (g.seg->key_count > 0 && !g.decoder.pending()) return true;
@@ -251,6 +300,7 @@ void check_input_while_writing() {
   long elapsed = (now.tv_sec - g.last_input_check.tv_sec) * 1000000000L + (now.tv_nsec - g.last_input_check.tv_nsec);
   if (elapsed < kInputCheckNs) return;
   g.last_input_check = now;
+  end_if_creator_gone();
   handle_resize();
   if (g.input_ended) return;
   struct pollfd p = {0, POLLIN, 0};
@@ -267,7 +317,11 @@ void check_input_while_writing() {
 }  // namespace
 
 void open() {
-  if (g.seg) return;
+  if (g.seg) {
+    // Another program may have written anything into the segment since.
+    segment::keep_cursor_and_queue_in_bounds(g.seg);
+    return;
+  }
   bool created = false;
   g.seg = segment::get(&created);
   g.owner = created;
@@ -286,7 +340,7 @@ void open() {
       (void)ignored;
     }
     g.seg->terminal = isatty(1) ? 1 : 0;
-    terminal::setup(0, 1);
+    terminal::setup(0, 1, &g.seg->saved);
     signal(SIGPIPE, SIG_IGN);
   } else {
     terminal::measure_geometry(1);
@@ -496,6 +550,12 @@ void close() {
       if (had_screen) write_last_screen();
     }
     segment::remove_own();
+    // Said now that the normal screen is back, where it stays readable.
+    const char* note = segment::note();
+    if (note[0] && isatty(2)) {
+      ssize_t ignored = ::write(2, note, std::strlen(note));
+      (void)ignored;
+    }
   }
 }
 

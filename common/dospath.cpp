@@ -15,9 +15,20 @@
 namespace dos {
 namespace {
 
-segment::Segment* seg() { return segment::get(); }
+// The segment as this module reads it: another process may have left any
+// byte in the drive letter, and a directory without its NUL.
+segment::Segment* seg() {
+  segment::Segment* s = segment::get();
+  if (s->drive != 0 && (s->drive < 'A' || s->drive > 'Z')) s->drive = 0;
+  return s;
+}
 
 char* dir_slot(segment::Segment* s, char drive) { return s->dirs[drive - 'A']; }
+
+std::string stored_dir(segment::Segment* s, char drive) {
+  const char* slot = dir_slot(s, drive);
+  return std::string(slot, strnlen(slot, segment::kDirLength));
+}
 
 std::vector<std::string> split(std::string_view path) {
   std::vector<std::string> parts;
@@ -127,7 +138,7 @@ Location current() {
   if (s->drive == 0) adopt_host_cwd();
   Location loc;
   loc.drive = s->drive;
-  loc.dir = dir_slot(s, s->drive);
+  loc.dir = stored_dir(s, s->drive);
   if (loc.dir.empty()) loc.dir = "\\";
   return loc;
 }
@@ -170,8 +181,8 @@ std::optional<Resolved> resolve(std::string_view path, Error* error) {
   std::vector<std::string> parts;
   bool absolute = !path.empty() && (path[0] == '\\' || path[0] == '/');
   if (!absolute) {
-    const char* cur = dir_slot(s, drive);
-    parts = split(cur[0] ? cur : "\\");
+    std::string cur = stored_dir(s, drive);
+    parts = split(cur.empty() ? "\\" : cur);
   }
   for (auto& p : split(path)) {
     if (p == ".") continue;

@@ -8,6 +8,7 @@
 
 #include "screen.h"
 #include "segment.h"
+#include "terminal_saved.h"
 
 namespace terminal {
 
@@ -53,14 +54,20 @@ constexpr std::size_t kFlowingRowMax = screen::kCols * (4 + 40) + 8;
 std::size_t flowing_row(const screen::Cell* cells, int count, bool truecolour, char* out);
 
 // Terminal set-up by the program that owns it: raw input, alternate screen,
-// scroll region of 25 rows. Every change pushes its undo; restore() runs
-// them (also from a signal handler: it only writes saved bytes).
-void setup(int in_fd, int out_fd);
+// scroll region of 25 rows. The user's settings and the undo of every
+// change are kept in `saved` (in the console segment); restore() puts them
+// back (also from a signal handler: it only writes saved bytes).
+void setup(int in_fd, int out_fd, Saved* saved);
+// A later change of the terminal's modes (its palette set, a pixel screen)
+// records the bytes that reverse it: they are written before the undo of
+// the earlier changes. False when there is no room, or nothing was set up.
+bool add_undo(std::string_view bytes);
 void restore();
-// Bytes that restore() writes too, after the undo of the set-up (for a
-// change made later, such as the palette). Ignored when not set up.
-void add_undo(std::string_view bytes);
 bool is_set_up();
+// For a program whose console's creator is gone: puts the terminal back
+// from the segment (once for the whole run; false when another program
+// did, or nothing was set up). Safe in a signal handler.
+bool restore_for_gone_creator(Saved* saved);
 // Size of the terminal, 0 when unknown.
 void size(int out_fd, int* cols, int* rows);
 

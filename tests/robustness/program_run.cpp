@@ -46,8 +46,8 @@ ProgramRun::ProgramRun(const PackDrive& drive, const Launch& launch, int cols, i
   // Keys a test sends after the program has ended reach the shell's
   // terminal: Ctrl-C or Ctrl-Z there must not end or stop the shell that
   // notes the terminal after the program.
-  std::string line = "trap '' INT QUIT TSTP; stty -g > " + quote(file("before")) + "; sh -c " + quote(inner) + " " + quote(base_) + " " +
-                     quote(launch.dir);
+  std::string line = "trap '' INT QUIT TSTP; stty -g > " + quote(file("before")) + "; stty -a > " + quote(file("before.a")) +
+                     "; sh -c " + quote(inner) + " " + quote(base_) + " " + quote(launch.dir);
   if (!launch.user.empty())
     line += " setpriv --reuid=" + quote(launch.user) + " --regid=" + quote(launch.user) + " --clear-groups --";
   line += " env -u PACK_CONSOLE";
@@ -117,6 +117,14 @@ bool ProgramRun::terminal_restored(std::string* why) const {
   if (pane_->format("#{cursor_flag}") != "1") problems += " the cursor is hidden;";
   if (why) *why = problems;
   return problems.empty();
+}
+
+std::string ProgramRun::settings_before() const { return slurp(file("before.a")); }
+
+std::string ProgramRun::settings_now() const {
+  std::string s = shell("stty -a < " + quote(pane_->format("#{pane_tty}")) + " 2>&1");
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  return s;
 }
 
 std::vector<int> ProgramRun::leftover_processes() const {

@@ -39,6 +39,10 @@ class ProgramRun {
   // stty -g before and after are equal, the normal screen is back and the
   // cursor shows; `why` tells what differs.
   bool terminal_restored(std::string* why) const;
+  // The terminal's settings (stty -a) as the shell had them before the
+  // program, and as they are now, whoever holds the terminal.
+  std::string settings_before() const;
+  std::string settings_now() const;
   // Processes still working on the drive (their working directory is on
   // it) besides the test itself.
   std::vector<int> leftover_processes() const;
