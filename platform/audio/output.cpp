@@ -13,7 +13,9 @@ std::unique_ptr<Output> open_output() {
   if (choice.empty() || choice == "sdl") return make_sdl_output();
   if (choice == "none") return make_silent_output();
   if (choice.starts_with("wav:") && choice.size() > 4) return make_wav_output(std::string(choice.substr(4)));
-  note("PACK_AUDIO=" + std::string(choice) + " is not sdl, none or wav:PATH; playing silently");
+  if (choice.starts_with("stream:") && choice.size() > 7)
+    return make_stream_output(std::string(choice.substr(7)));
+  note("PACK_AUDIO=" + std::string(choice) + " is not sdl, none, wav:PATH or stream:PATH; playing silently");
   return make_silent_output();
 }
 

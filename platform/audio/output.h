@@ -4,6 +4,8 @@
 //   "none"           the silent sink: samples are pulled in real time and dropped
 //   "wav:PATH"       the WAV sink: samples are written to PATH as fast as they
 //                    are rendered, with no real-time pacing
+//   "stream:PATH"    the stream sink: samples in real time to the local socket
+//                    PATH, where pack-web passes them on to a browser tab
 // An output pulls its samples from a Fill function, on a thread of its own
 // (the SDL callback or the sink's worker), while the caller goes on.
 #pragma once
@@ -42,5 +44,6 @@ std::unique_ptr<Output> open_output();
 std::unique_ptr<Output> make_sdl_output();
 std::unique_ptr<Output> make_silent_output();
 std::unique_ptr<Output> make_wav_output(const std::string& path);
+std::unique_ptr<Output> make_stream_output(const std::string& path);
 
 }  // namespace audio

@@ -2,7 +2,13 @@
 // fill. The silent sink drops them at the pace of real time, so positions
 // and levels move as they would on a card; the WAV sink writes them as fast
 // as they come.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -134,7 +140,81 @@ class WavOutput final : public ThreadedOutput {
   bool failed_ = false;
 };
 
+// The stream sink: samples go, at the pace of real time, to a local socket
+// where a server (pack-web) passes them on to a browser tab. The stream
+// opens with "PCM1", the rate (u32 little-endian), channels and bits; then
+// the samples in the format's container. A reader that cannot keep up loses
+// samples rather than hold the music back.
+class StreamOutput final : public ThreadedOutput {
+ public:
+  explicit StreamOutput(std::string path) : path_(std::move(path)) {}
+  ~StreamOutput() override { stop(); }
+  const char* name() const override { return "stream"; }
+  bool paced() const override { return true; }
+
+ protected:
+  bool open_sink() override {
+    struct sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    if (path_.size() >= sizeof addr.sun_path) {
+      note("The sound stream's socket name is too long; playing silently");
+      return true;
+    }
+    std::memcpy(addr.sun_path, path_.c_str(), path_.size() + 1);
+    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0 || connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+      note("Cannot reach the sound stream " + path_ + ": " + std::strerror(errno) + "; playing silently");
+      close_sink();
+      return true;  // silence at the right pace, as with no device
+    }
+    uint8_t header[12] = {'P', 'C', 'M', '1'};
+    const uint32_t rate = static_cast<uint32_t>(format_.rate);
+    for (int i = 0; i < 4; ++i) header[4 + i] = static_cast<uint8_t>(rate >> (8 * i));
+    header[8] = static_cast<uint8_t>(format_.channels);
+    header[9] = static_cast<uint8_t>(format_.bits);
+    if (send(fd_, header, sizeof header, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof header)) close_sink();
+    return true;
+  }
+  void consume(const uint8_t* bytes, std::size_t size) override {
+    if (fd_ < 0) return;
+    // Whole frames only, so that the reader never loses its place.
+    const std::size_t frame = static_cast<std::size_t>(format_.frame_bytes());
+    while (size >= frame) {
+      ssize_t n = send(fd_, bytes, size - size % frame, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;  // dropped
+      if (n <= 0) {
+        close_sink();
+        return;
+      }
+      if (static_cast<std::size_t>(n) % frame != 0) {
+        // A frame cut in two: the rest of it must follow before anything else.
+        std::size_t rest = frame - static_cast<std::size_t>(n) % frame;
+        if (send(fd_, bytes + n, rest, MSG_NOSIGNAL) != static_cast<ssize_t>(rest)) {
+          close_sink();
+          return;
+        }
+        n += static_cast<ssize_t>(rest);
+      }
+      bytes += n;
+      size -= static_cast<std::size_t>(n);
+    }
+  }
+  void close_sink() override {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
 }  // namespace
+
+std::unique_ptr<Output> make_stream_output(const std::string& path) {
+  return std::make_unique<StreamOutput>(path);
+}
 
 std::unique_ptr<Output> make_silent_output() { return std::make_unique<SilentOutput>(); }
 std::unique_ptr<Output> make_wav_output(const std::string& path) {

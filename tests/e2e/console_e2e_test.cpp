@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "cp437.h"
 #include "harness.h"
@@ -27,16 +28,22 @@ std::string env_prefix(const harness::Drive& d) {
   return "COLORTERM=truecolor DOS_DRIVE_C='" + d.root() + "' COMSPEC='" + harness::bin_path("doscmd") + "' ";
 }
 
+// The corpus, and the pictures made here that rely on the wrap at once
+// after column 80 (the terminal's own wrap must never add to it).
 TEST(ConsoleInTerminal, TypeShowsWhatTheScreenModelHolds) {
-  for (const auto& e : fs::directory_iterator(harness::corpus_path("ans"))) {
+  std::vector<fs::path> pictures;
+  for (const fs::path& dir : {fs::path(harness::corpus_path("ans")), fs::path(PACK_WRAP_ART_DIR)})
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().extension() != ".py" && e.path().extension() != ".md") pictures.push_back(e.path());
+  for (const auto& path : pictures) {
     harness::Drive d;
-    fs::copy_file(e.path(), d.host("pic.ans"));
+    fs::copy_file(path, d.host("pic.ans"));
     // The model's view of the same run, through the harness.
     auto model = d.run(harness::bin_path("kit_probe"), {.keys = "x"}, {"commands-wait", "cls", "type pic.ans"});
     harness::TmuxPane pane(env_prefix(d) + "'" + harness::bin_path("kit_probe") + "' commands-wait cls 'type pic.ans'",
                            d.root());
     auto shown = pane.settled_rows();
-    for (int row = 0; row < 25; ++row) EXPECT_EQ(shown[row], rtrim(model.row_text(row))) << e.path() << " row " << row;
+    for (int row = 0; row < 25; ++row) EXPECT_EQ(shown[row], rtrim(model.row_text(row))) << path << " row " << row;
     pane.send_keys("x", true);
   }
 }

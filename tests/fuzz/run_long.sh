@@ -12,7 +12,6 @@
 #   WORKERS     processes per target: a count, or a count and NAME=COUNT
 #               pairs, e.g. "1 ansi_fuzz=3" (default 1)
 #   BUILD_JOBS  parallel compile jobs (default 4)
-#   PACK_DIRS   folders of the tree to configure (default: all)
 #   TARGETS     names of the targets to run, blank-separated (default: all)
 #   BUILD_DIR   the build directory (default: build-fuzz at the top)
 # Each target's corpus grows in BUILD_DIR/fuzz-long/NAME/corpus from run to
@@ -30,7 +29,6 @@ build_jobs=${BUILD_JOBS:-4}
 
 configure=(-S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
            -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPACK_FUZZ=ON -DPACK_TESTS=ON)
-[ -n "${PACK_DIRS:-}" ] && configure+=("-DPACK_DIRS=$PACK_DIRS")
 echo "Configuring $build"
 cmake "${configure[@]}" >"$build.configure.log" 2>&1 || { cat "$build.configure.log" >&2; exit 1; }
 

@@ -1,0 +1,147 @@
+// pack-web --port PORT [--listen ADDRESS] [--pack DIR]: the pack in a web
+// browser, one private pack for each tab.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "server.h"
+
+#ifndef PACK_WEB_ASSETS
+#define PACK_WEB_ASSETS ""
+#endif
+#ifndef PACK_WEB_DEMO_PACK
+#define PACK_WEB_DEMO_PACK ""
+#endif
+#ifndef PACK_WEB_INTERPRETER
+#define PACK_WEB_INTERPRETER ""
+#endif
+
+namespace {
+
+void usage() {
+  std::fprintf(stderr,
+               "usage: pack-web --port PORT [--listen ADDRESS] [--pack DIR] [--recordings DIR]\n"
+               "                [--sessions N] [--idle SECONDS] [--first-uid UID]\n"
+               "                [--processes N] [--memory MB] [--cpu SECONDS] [--file-size MB]\n"
+               "                [--drive-size MB]\n"
+               "Serves the pack at http://ADDRESS:PORT/ (ADDRESS 127.0.0.1 unless given).\n"
+               "--pack names an installed pack directory (the one holding dravpack.exe);\n"
+               "by default the demo pack of the build is served.\n");
+}
+
+bool number(const char* text, long min, long max, long* out) {
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(text, &end, 10);
+  if (errno || !end || *end || v < min || v > max) return false;
+  *out = v;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  web::ServerConfig config;
+  config.assets = PACK_WEB_ASSETS;
+  config.sandbox.pack_dir = PACK_WEB_DEMO_PACK;
+  config.sandbox.interpreter = PACK_WEB_INTERPRETER;
+  bool have_port = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string opt = argv[i];
+    if (opt == "--help" || opt == "-h") {
+      usage();
+      return 0;
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "pack-web: %s needs a value\n", opt.c_str());
+      usage();
+      return 2;
+    }
+    const char* value = argv[++i];
+    long n = 0;
+    auto need = [&](long min, long max) {
+      if (number(value, min, max, &n)) return true;
+      std::fprintf(stderr, "pack-web: %s takes a number from %ld to %ld, not %s\n", opt.c_str(), min, max, value);
+      return false;
+    };
+    auto& limits = config.sandbox.limits;
+    if (opt == "--port") {
+      if (!need(0, 65535)) return 2;
+      config.port = static_cast<unsigned short>(n);
+      have_port = true;
+    } else if (opt == "--listen") {
+      config.listen = value;
+    } else if (opt == "--pack") {
+      config.sandbox.pack_dir = value;
+    } else if (opt == "--recordings") {
+      config.recordings = value;
+    } else if (opt == "--assets") {
+      config.assets = value;
+    } else if (opt == "--interpreter") {
+      config.sandbox.interpreter = value;
+    } else if (opt == "--sessions") {
+      if (!need(1, 256)) return 2;
+      limits.max_sessions = static_cast<int>(n);
+    } else if (opt == "--idle") {
+      if (!need(1, 86400)) return 2;
+      limits.idle_seconds = static_cast<int>(n);
+    } else if (opt == "--first-uid") {
+      if (!need(1000, 4000000000L)) return 2;
+      config.sandbox.first_uid = static_cast<uid_t>(n);
+    } else if (opt == "--processes") {
+      if (!need(4, 100000)) return 2;
+      limits.processes = static_cast<rlim_t>(n);
+    } else if (opt == "--memory") {
+      if (!need(64, 1 << 20)) return 2;
+      limits.memory_bytes = static_cast<rlim_t>(n) << 20;
+    } else if (opt == "--cpu") {
+      if (!need(10, 1 << 24)) return 2;
+      limits.cpu_seconds = static_cast<rlim_t>(n);
+    } else if (opt == "--file-size") {
+      if (!need(1, 1 << 20)) return 2;
+      limits.file_bytes = static_cast<rlim_t>(n) << 20;
+    } else if (opt == "--drive-size") {
+      if (!need(8, 1 << 20)) return 2;
+      limits.drive_bytes = static_cast<uint64_t>(n) << 20;
+    } else {
+      std::fprintf(stderr, "pack-web: unknown option %s\n", opt.c_str());
+      usage();
+      return 2;
+    }
+  }
+  if (!have_port) {
+    usage();
+    return 2;
+  }
+  if (access((config.sandbox.pack_dir + "/dravpack.exe").c_str(), R_OK) != 0) {
+    std::fprintf(stderr, "pack-web: %s holds no installed pack (no dravpack.exe)\n",
+                 config.sandbox.pack_dir.c_str());
+    return 1;
+  }
+  if (access((config.assets + "/index.html").c_str(), R_OK) != 0 ||
+      access((config.assets + "/xterm.js").c_str(), R_OK) != 0) {
+    std::fprintf(stderr, "pack-web: the page's assets are missing from %s (build the target pack_web_assets)\n",
+                 config.assets.c_str());
+    return 1;
+  }
+  if (geteuid() == 0) {
+    std::fprintf(stderr, "pack-web: sessions run as users %u to %u\n", unsigned(config.sandbox.first_uid),
+                 unsigned(config.sandbox.first_uid + static_cast<uid_t>(config.sandbox.limits.max_sessions) - 1));
+  } else {
+    std::fprintf(stderr, "pack-web: not root, so every session runs as this user; per-session process limits share one count\n");
+  }
+  std::string why;
+  if (!web::bwrap_works(geteuid() == 0 ? config.sandbox.first_uid : getuid(), &why)) {
+    if (!web::is_loopback(config.listen)) {
+      std::fprintf(stderr, "pack-web: %s; without a sandbox the pack is served on loopback only\n", why.c_str());
+      return 1;
+    }
+    std::fprintf(stderr, "pack-web: %s; serving on loopback only, without a sandbox\n", why.c_str());
+    config.sandbox.use_bwrap = false;
+  }
+  return web::serve(config);
+}

@@ -1,0 +1,65 @@
+// How one visitor's pack runs: on a private drive, as a user of its own,
+// inside a sandbox that shows it only that drive, the pack's programs and
+// the system's libraries. The server makes the drive, starts the first
+// program on a pseudo-terminal and ends every process of the session.
+#pragma once
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace web {
+
+struct Limits {
+  int max_sessions = 8;
+  int idle_seconds = 600;
+  rlim_t processes = 64;                    // RLIMIT_NPROC, per session user
+  rlim_t memory_bytes = 1024ull << 20;      // RLIMIT_AS of each process
+  rlim_t cpu_seconds = 1800;                // RLIMIT_CPU of each process
+  rlim_t file_bytes = 64ull << 20;          // RLIMIT_FSIZE: largest file written
+  uint64_t drive_bytes = 256ull << 20;      // what the drive may hold in all
+};
+
+struct SandboxConfig {
+  std::string pack_dir;      // the installed pack, copied for each visitor
+  std::string interpreter;   // doscmd, copied beside the drive
+  uid_t first_uid = 61000;   // session users, when the server runs as root
+  bool use_bwrap = true;     // false where bubblewrap cannot run (loopback only)
+  Limits limits;
+};
+
+// One running pack: its private directory, its drive and its first program.
+struct SessionProcess {
+  std::string root;          // private directory, mode 0700
+  std::string drive;         // root/c: drive C:, holding DRAVPACK
+  std::string audio_socket;  // root/run/audio: where the sound sink connects
+  uid_t uid = 0;
+  gid_t gid = 0;
+  pid_t pid = -1;            // the sandbox (or the interpreter without one)
+  int pty = -1;              // master side of the session's terminal
+};
+
+// Makes the private directory and the drive (a copy of the pack) for the
+// session user `uid`. Gives false and an explanation when it cannot.
+bool make_drive(const SandboxConfig& config, uid_t uid, SessionProcess* session,
+                std::string* error);
+
+// Starts `doscmd /C dravpack` in C:\DRAVPACK on a new pseudo-terminal of
+// 80x25 cells, as the session user, in the sandbox, with the limits.
+bool start_pack(const SandboxConfig& config, SessionProcess* session, std::string* error);
+
+// Ends every process of the session user and removes the private directory.
+void end_session(SessionProcess* session);
+
+// Whether bubblewrap can make a sandbox here as `uid` (user namespaces).
+bool bwrap_works(uid_t uid, std::string* why);
+
+// Bytes the drive holds now (files only), for the drive's cap.
+uint64_t drive_size(const std::string& drive);
+
+// The arguments given to bwrap for a session (for tests and the log).
+std::vector<std::string> bwrap_arguments(const SandboxConfig& config,
+                                         const SessionProcess& session);
+
+}  // namespace web

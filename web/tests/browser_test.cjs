@@ -1,0 +1,324 @@
+// pack-web in a real browser: Debian's Chromium, headless, driven through
+// its DevTools protocol by puppeteer-core, against a server on loopback.
+// Usage: node browser_test.cjs BUILD_DIR   (exit 77: no Chromium here)
+'use strict';
+const { spawn, execFileSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const http = require('http');
+
+const build = path.resolve(process.argv[2] || 'build');
+const puppeteer = require(path.join(build, 'web/npm/node_modules/puppeteer-core'));
+const chromium = process.env.CHROMIUM || findOnPath(['chromium', 'chromium-browser']);
+if (!chromium) {
+  console.log('SKIP: no chromium on PATH (Debian package chromium); set CHROMIUM to its path');
+  process.exit(77);
+}
+
+function findOnPath(names) {
+  for (const dir of (process.env.PATH || '').split(':')) {
+    for (const n of names) {
+      const p = path.join(dir, n);
+      try { fs.accessSync(p, fs.constants.X_OK); return p; } catch (e) { /* next */ }
+    }
+  }
+  return null;
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+function sh(cmd) {
+  try { return execFileSync('/bin/sh', ['-c', cmd], { encoding: 'utf8' }); } catch (e) { return e.stdout || ''; }
+}
+
+// --- the server ----------------------------------------------------------
+function startServer(args) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(path.join(build, 'bin/pack-web'), ['--port', '0', ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
+    let log = '';
+    const onData = (d) => {
+      log += d;
+      const m = /serving the pack at (http:\/\/[^/]+\/)/.exec(log);
+      if (m) resolve({ child, url: m[1], log: () => log });
+    };
+    child.stdout.on('data', onData);
+    child.stderr.on('data', (d) => { log += d; });
+    child.on('exit', (code) => reject(new Error('pack-web ended with ' + code + ':\n' + log)));
+  });
+}
+function get(url) {
+  return new Promise((resolve, reject) => {
+    http.get(url, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => resolve({ status: res.statusCode, body: Buffer.concat(chunks), headers: res.headers }));
+    }).on('error', reject);
+  });
+}
+
+// --- a tab -----------------------------------------------------------------
+async function openTab(browser, url) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1000, height: 640 });
+  await page.goto(url);
+  return page;
+}
+async function screenText(page) {
+  // A tab in the background draws nothing (no animation frames), as in any browser.
+  await page.bringToFront();
+  return page.evaluate(() => {
+    const rows = document.querySelector('.xterm-rows');
+    return rows ? rows.innerText : '';
+  });
+}
+async function waitText(page, text, ms = 15000) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    if ((await screenText(page)).includes(text)) return;
+    await sleep(100);
+  }
+  throw new Error('waiting for "' + text + '"; the screen shows:\n' + (await screenText(page)));
+}
+async function waitFor(page, fn, what, ms = 15000) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    if (await page.evaluate(fn)) return;
+    await sleep(100);
+  }
+  throw new Error('waiting for ' + what + '; the screen shows:\n' + (await screenText(page)));
+}
+async function press(page, ...keys) {
+  for (const k of keys) { await page.keyboard.press(k); await sleep(60); }
+}
+// Back to the main menu, answering any "Press any key" on the way.
+async function backToMenu(page, ms = 15000) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    const text = await screenText(page);
+    if (text.includes('5. Exit')) return;
+    if (text.includes('Press any key')) await press(page, 'Space');
+    await sleep(200);
+  }
+  throw new Error('the menu did not come back; the screen shows:\n' + (await screenText(page)));
+}
+async function type(page, text) { await page.keyboard.type(text, { delay: 30 }); }
+
+function sessionUsers(serverPid) {
+  // The session users' processes: everything run for a tab (pack-web logs the uid).
+  return sh("ps -eo uid=,pid=,comm= | awk '$1 >= 61000 && $1 < 62000'").trim();
+}
+
+// --- the cases ------------------------------------------------------------
+const cases = [];
+function test(name, fn) { cases.push({ name, fn }); }
+
+test('the page shows the sound-card question as text, and n gives the menu', async (ctx) => {
+  const page = await openTab(ctx.browser, ctx.server.url);
+  await waitText(page, 'Do you have a sound card?');
+  await type(page, 'n');
+  await press(page, 'Enter');
+  await waitText(page, '5. Exit');
+  await waitText(page, '1. Pack Statement');
+  await page.close();
+});
+
+test('the art browser shows a picture, the jukebox plays and its sound reaches WebAudio', async (ctx) => {
+  const page = await openTab(ctx.browser, ctx.server.url);
+  await waitText(page, 'Do you have a sound card?');
+  // A sound card (the tab's speakers), device 1; a key ends the intro.
+  await type(page, 'y');
+  await press(page, 'Enter');
+  await waitText(page, 'Which do you select?');
+  await type(page, '1');
+  await press(page, 'Enter');
+  await sleep(1500);
+  await press(page, 'Space');
+  await waitText(page, '5. Exit', 30000);
+  await press(page, 'ArrowDown', 'Enter');
+  await waitText(page, 'More!');
+  const before = await page.evaluate(() => window.pack.stats.bytesIn);
+  await press(page, 'Enter');  // the first picture of page 1
+  await waitText(page, 'Press any key to continue');
+  const after = await page.evaluate(() => window.pack.stats.bytesIn);
+  if (after - before < 2000) throw new Error('the picture sent only ' + (after - before) + ' bytes');
+  await press(page, 'Space');
+  await waitText(page, 'More!');
+  await press(page, 'ArrowUp', 'Enter');  // Exit!, above the first item
+  await sleep(800);
+  await press(page, 'Space');  // the front end waits for a key after a section
+  await backToMenu(page);
+  // The jukebox (item 3; the marker starts on item 1 again): page 1's
+  // third song is played by the module player.
+  await press(page, 'ArrowDown', 'ArrowDown', 'Enter');
+  await waitText(page, 'Exit!');
+  await press(page, 'ArrowDown', 'ArrowDown', 'Enter');
+  await waitFor(page, () => window.pack.stats.audioFrames > 44100, 'a second of sound in WebAudio', 20000);
+  const stats = await page.evaluate(() => window.pack.stats);
+  if (stats.audioStreams < 1) throw new Error('no sound stream began');
+  await press(page, 'Escape');
+  await waitText(page, 'Exit!');
+  ctx.note('sound: ' + stats.audioFrames + ' frames in ' + stats.audioChunks + ' chunks reached WebAudio');
+  await page.close();
+});
+
+test('the form saves an application that downloads, and dbfread reads it', async (ctx) => {
+  const page = await openTab(ctx.browser, ctx.server.url);
+  await waitText(page, 'Do you have a sound card?');
+  await type(page, 'n');
+  await press(page, 'Enter');
+  await waitText(page, '5. Exit');
+  await press(page, 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter');
+  await waitText(page, 'Press ESC to Exit');
+  await type(page, 'rivers');
+  await press(page, 'Enter');
+  await type(page, 'jo');
+  await press(page, 'Enter', 'Escape');
+  await waitText(page, 'Is above Information OK');
+  await press(page, 'Enter');
+  await waitText(page, 'RIVERS.DVK');
+  await press(page, 'Enter');  // Ok: the file gets its name
+  await waitFor(page, () => window.pack.stats.files.length > 0, 'the download to be offered');
+  const file = await page.evaluate(() => window.pack.stats.files[0]);
+  const link = await page.evaluate(() => document.querySelector('#file-list a').getAttribute('download'));
+  if (link.toUpperCase() !== 'RIVERS.DVK') throw new Error('the link offers ' + link);
+  const res = await get(new URL(file.url, ctx.server.url).toString());
+  if (res.status !== 200) throw new Error('download gave ' + res.status);
+  const saved = path.join(ctx.tmp, 'RIVERS.DVK');
+  fs.writeFileSync(saved, res.body);
+  const read = sh(`/usr/bin/python3 -c "import dbfread; r = list(dbfread.DBF('${saved}')); print(len(r), r[0]['LNAME'], r[0]['FNAME'])" 2>&1`);
+  if (read.trim() !== '1 RIVERS JO') throw new Error('dbfread read: ' + read);
+  // Another name, or another session's token, gives nothing.
+  const bad = await get(new URL(file.url.replace(/[0-9a-f]{32}/, '0'.repeat(32)), ctx.server.url).toString());
+  if (bad.status !== 404) throw new Error('a wrong token gave ' + bad.status);
+  await page.close();
+});
+
+test('two tabs have separate drives, and a closed tab leaves no process within 5 s', async (ctx) => {
+  const a = await openTab(ctx.browser, ctx.server.url);
+  const b = await openTab(ctx.browser, ctx.server.url);
+  await waitText(a, 'Do you have a sound card?');
+  await waitText(b, 'Do you have a sound card?');
+  const drives = sh("ls -d /tmp/pack-web-?????? 2>/dev/null").trim().split('\n').filter(Boolean);
+  if (drives.length < 2) throw new Error('expected two private drives, found: ' + drives.join(' '));
+  for (const d of drives) {
+    const mode = (fs.statSync(d).mode & 0o777).toString(8);
+    if (mode !== '700') throw new Error(d + ' has mode ' + mode);
+  }
+  // A file made on one drive is not on the other.
+  fs.writeFileSync(path.join(drives[0], 'c', 'MINE.TXT'), 'a');
+  if (fs.existsSync(path.join(drives[1], 'c', 'MINE.TXT'))) throw new Error('the drives are shared');
+  const owners = new Set(drives.map((d) => fs.statSync(d).uid));
+  if (owners.size !== drives.length) throw new Error('two sessions share a user');
+  await a.close();
+  await b.close();
+  const end = Date.now() + 5000;
+  while (Date.now() < end && (sessionUsers() !== '' || sh('ls -d /tmp/pack-web-?????? 2>/dev/null').trim() !== '')) await sleep(100);
+  if (sessionUsers() !== '') throw new Error('left running after 5 s:\n' + sessionUsers());
+  if (sh('ls -d /tmp/pack-web-?????? 2>/dev/null').trim() !== '') throw new Error('a drive was left behind');
+});
+
+test('the ninth tab is refused with a busy page', async (ctx) => {
+  const tabs = [];
+  for (let i = 0; i < 8; ++i) tabs.push(await openTab(ctx.browser, ctx.server.url));
+  for (const t of tabs) await waitText(t, 'Do you have a sound card?', 30000);
+  const ninth = await openTab(ctx.browser, ctx.server.url);
+  const body = await ninth.evaluate(() => document.body.innerText);
+  if (!/busy, try again/i.test(body)) throw new Error('the ninth tab shows: ' + body);
+  const res = await get(ctx.server.url);
+  if (res.status !== 503) throw new Error('the ninth page load gave ' + res.status);
+  await ninth.close();
+  for (const t of tabs) await t.close();
+  const end = Date.now() + 5000;
+  while (Date.now() < end && sessionUsers() !== '') await sleep(100);
+});
+
+test('a visitor reaches nothing outside their drive, and sees no other session', async (ctx) => {
+  // A pack whose front end is the interpreter itself gives the visitor its prompt.
+  const server = await startServer(['--pack', ctx.promptPack]);
+  try {
+    const page = await openTab(ctx.browser, server.url);
+    const other = await openTab(ctx.browser, server.url);
+    await waitText(page, 'C:\\DRAVPACK>');
+    await waitText(other, 'C:\\DRAVPACK>');
+    const attempts = [
+      'type \\..\\..\\etc\\passwd', 'type ..\\..\\..\\etc\\hostname', 'cd \\..\\..', 'dir \\..\\..',
+      'copy \\..\\..\\etc\\passwd C:\\STOLEN.TXT', 'type /etc/passwd', 'dir /proc',
+      'type \\proc\\1\\environ', 'cd \\..', 'dir'];
+    for (const line of attempts) {
+      await type(page, line);
+      await press(page, 'Enter');
+      await sleep(250);
+    }
+    const text = await screenText(page);
+    if (/root:|nobody:|pack-web/.test(text)) throw new Error('a host file was shown:\n' + text);
+    const drives = sh("ls -d /tmp/pack-web-??????").trim().split('\n');
+    for (const d of drives) {
+      if (fs.existsSync(path.join(d, 'c', 'STOLEN.TXT')) && fs.readFileSync(path.join(d, 'c', 'STOLEN.TXT'), 'utf8').includes('root:'))
+        throw new Error('the host password file was copied onto the drive');
+    }
+    // Seen from inside a session: its own processes only, and none of the host's files.
+    const pids = sh("ps -eo uid=,pid=,comm= | awk '$1 >= 61000 && $1 < 62000 && $3 == \"doscmd\" {print $2}'").trim().split('\n');
+    if (pids.length < 2) throw new Error('expected two sessions, found ' + pids.join(' '));
+    const procs = sh(`nsenter -t ${pids[0]} -p -m -U --preserve-credentials sh -c 'ls /proc' 2>&1 || nsenter -t ${pids[0]} -p -m sh -c 'ls /proc'`);
+    const inside = procs.split(/\s+/).filter((w) => /^\d+$/.test(w));
+    if (inside.length === 0 || inside.length > 6) throw new Error('a session sees these processes: ' + inside.join(' '));
+    const root = sh(`nsenter -t ${pids[0]} -m ls / 2>&1`).split(/\s+/).filter(Boolean).sort();
+    for (const host of ['root', 'home', 'work', 'etc/passwd']) {
+      if (root.includes(host)) throw new Error('the session sees the host\'s /' + host + ': ' + root.join(' '));
+    }
+    if (fs.existsSync('/etc/passwd') && sh(`nsenter -t ${pids[0]} -m cat /etc/passwd 2>&1`).includes('root:'))
+      throw new Error('the session can read /etc/passwd');
+    ctx.note('inside a session: / holds ' + root.join(' ') + '; /proc shows ' + inside.length + ' processes');
+    await page.close();
+    await other.close();
+  } finally {
+    server.child.kill('SIGTERM');
+  }
+});
+
+test('the server listens on loopback only unless --listen says otherwise', async (ctx) => {
+  const port = new URL(ctx.server.url).port;
+  const lines = sh(`ss -Hltn 'sport = :${port}'`).trim().split('\n').filter(Boolean);
+  if (lines.length !== 1 || !/127\.0\.0\.1:/.test(lines[0])) throw new Error('listening as: ' + lines.join(' | '));
+});
+
+// --- running them ----------------------------------------------------------
+(async () => {
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'pack-web-test-'));
+  const promptPack = path.join(tmp, 'prompt-pack');
+  fs.cpSync(path.join(build, 'pack/tree'), promptPack, { recursive: true });
+  fs.copyFileSync(path.join(build, 'bin/doscmd'), path.join(promptPack, 'dravpack.exe'));
+  const server = await startServer([]);
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync',
+                // Tabs in the background go on drawing, as each visitor's tab is in front of them.
+                '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+                '--disable-backgrounding-occluded-windows', '--user-data-dir=' + path.join(tmp, 'profile')];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args });
+  const only = process.env.PACK_WEB_TEST;
+  let failed = 0;
+  for (const c of cases) {
+    if (only && !c.name.includes(only)) continue;
+    const notes = [];
+    const ctx = { browser, server, tmp, promptPack, note: (s) => notes.push(s) };
+    const t0 = Date.now();
+    try {
+      await c.fn(ctx);
+      console.log(`ok   ${c.name} (${Date.now() - t0} ms)`);
+    } catch (e) {
+      failed += 1;
+      console.log(`FAIL ${c.name}\n${e.stack || e}`);
+    }
+    for (const n of notes) console.log('     ' + n);
+    // Whatever a failed case left open is closed before the next.
+    for (const p of await browser.pages()) await p.close();
+    const end = Date.now() + 5000;
+    while (Date.now() < end && sessionUsers() !== '') await sleep(100);
+  }
+  await browser.close();
+  server.child.kill('SIGTERM');
+  await sleep(300);
+  if (failed) console.log('--- server log ---\n' + server.log());
+  fs.rmSync(tmp, { recursive: true, force: true });
+  process.exit(failed ? 1 : 0);
+})().catch((e) => { console.log(e.stack || e); process.exit(1); });
