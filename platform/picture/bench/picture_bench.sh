@@ -32,13 +32,17 @@ keys Down Enter; keys Space               # test.colors (807x606)
 keys Down Enter; keys Space               # text_mono
 PAUSE=22 keys S; keys Escape              # the slideshow through
 sleep 1
-echo "cshow: $(grep -E 'Maximum resident' "$work/cshow.time" | sed 's/.*: //') KB peak RSS"
+cshow_kb=$(grep -E 'Maximum resident' "$work/cshow.time" | sed 's/.*: //')
+echo "cshow: $cshow_kb KB peak RSS"
+echo "| peak memory, cshow (list, pictures, slideshow) | $cshow_kb KB | | | |"
 cp "$corpus/fli/a.fli" "$work/tro/dravtro.dvk"
 cp "$corpus/mod/lind.mod" "$work/tro/dravtro.mus"
 echo "device=sb" > "$work/tro/vpreg.cfg"
 (cd "$work/tro" && PACK_AUDIO=wav:$work/tro/out.wav PACK_GRAPHICS=symbols DOS_DRIVE_C=$work \
   /usr/bin/time -v -o "$work/vpreg.time" "$bin/vpreg" dravtro.mus /fli=dravtro.dvk </dev/null >/dev/null 2>&1) || true
-echo "vpreg: $(grep -E 'Maximum resident' "$work/vpreg.time" | sed 's/.*: //') KB peak RSS," \
+vpreg_kb=$(grep -E 'Maximum resident' "$work/vpreg.time" | sed 's/.*: //')
+echo "| peak memory, vpreg (the corpus intro to its end) | $vpreg_kb KB | | | |"
+echo "vpreg: $vpreg_kb KB peak RSS," \
      "$(grep -E 'Elapsed' "$work/vpreg.time" | sed 's/.*: //') for 384 frames of 5/70 s (27.43 s)"
 echo "for scale: /bin/true $( /usr/bin/time -f %M /bin/true 2>&1 ) KB," \
      "chafa on chi.gif $( /usr/bin/time -f %M chafa -s 80x25 --animate off "$corpus/gif/chi.gif" 2>&1 >/dev/null | tail -1 ) KB"
