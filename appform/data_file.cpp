@@ -118,7 +118,10 @@ void PREP_FILE(std::source_location from) {
     CommandLine += kWorkingName;
     RunCommand();
     dbase::Status s = g_table.open(host_file(kWorkingName).c_str(), true);
-    if (s) g_working = identity_of_descriptor(g_table.descriptor());
+    if (s) {
+      g_working = identity_of_descriptor(g_table.descriptor());
+      hold_working_file(g_table.descriptor());
+    }
     if (!s) {
       // Retry makes the copy again too: the template may be back.
       TABLE_ERROR("Open", kWorkingName, s, kRetry);
@@ -177,6 +180,7 @@ void DROP_FILE(std::source_location from) {
       break;
     }
   }
+  release_working_file();  // the form's own mark would keep its own "del" off
   CommandLine = "del ";
   CommandLine += kWorkingName;
   RunCommand();

@@ -7,13 +7,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
+#include "file_share.h"
 #include "fixed_text.h"
 
 namespace drav {
 
 namespace {
 int g_directory = -1;  // the locked directory, open while it is held
+int g_working = -1;    // the working copy held in use
 }
 
 DirectoryClaim claim_working_directory() {
@@ -33,7 +36,30 @@ DirectoryClaim claim_working_directory() {
   return busy ? DirectoryClaim::Busy : DirectoryClaim::Unavailable;
 }
 
+void hold_working_file(int fd) {
+  release_working_file();
+  // The same file opened again, for reading only: the mark stays when the
+  // table closes its descriptor, and holds nothing open for writing (a
+  // file system can still be made read-only under it).
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+  int own = fd < 0 ? -1 : ::open(path, O_RDONLY | O_CLOEXEC);
+  if (own < 0) return;
+  if (!dos::hold_in_use(own)) {
+    ::close(own);
+    return;
+  }
+  g_working = own;
+}
+
+void release_working_file() {
+  if (g_working < 0) return;
+  ::close(g_working);
+  g_working = -1;
+}
+
 void release_working_directory() {
+  release_working_file();
   if (g_directory < 0) return;
   ::close(g_directory);
   g_directory = -1;

@@ -5,7 +5,7 @@
 // template is copied until the finished file is named: the directory stays
 // put for the whole run, while drav.dbf is replaced by every copy. And the
 // form names only the file it opened, told by its identity (device and
-// inode), not by its name alone.
+// inode), not by its name alone, and marks it in use while it works on it.
 #pragma once
 #include <sys/types.h>
 
@@ -21,8 +21,16 @@ enum class DirectoryClaim {
 
 // Tries once to lock the current directory; never waits.
 DirectoryClaim claim_working_directory();
-// Lets the directory go (also done by the end of the process).
+// Lets the directory go, and the working copy if it is held (also done by
+// the end of the process).
 void release_working_directory();
+
+// Marks the working copy open on `fd` as in use (file_share.h) until it is
+// released: "del" then leaves it alone, even the clean-up "del drav.dbf"
+// of a second front end whose form waited. The form lets it go before it
+// deletes the file itself.
+void hold_working_file(int fd);
+void release_working_file();
 
 struct FileIdentity {
   dev_t device = 0;

@@ -49,6 +49,7 @@ struct State {
   keyboard::Decoder decoder;
   bool owner = false;
   bool break_watch = true;
+  void (*break_handler)() = nullptr;
   bool input_ended = false;
   bool closed = false;
   bool waiting_for_room = false;
@@ -158,9 +159,19 @@ void write_last_screen() {
 
 void at_exit() { close(); }
 
+void on_break_key() {
+  if (!g.break_handler) break_exit();
+  segment::queue_clear(g.seg);
+  g.break_watch = false;  // the echo itself must not see the key again
+  write("^C\r\n");
+  g.break_watch = true;
+  g.break_handler();
+  break_exit();  // a handler that came back
+}
+
 void push_key(int key) {
   if (key == keyboard::kBreak) {
-    if (g.break_watch) break_exit();
+    if (g.break_watch) on_break_key();
     return;
   }
   if (key & keyboard::kExtended) {
@@ -528,6 +539,8 @@ bool take_key(uint8_t code) {
 }
 
 void set_break_watch(bool on) { g.break_watch = on; }
+
+void set_break_handler(void (*handler)()) { g.break_handler = handler; }
 
 void break_exit() {
   open();

@@ -100,6 +100,11 @@ bool take_key(uint8_t code);
 // while its child runs.
 void set_break_watch(bool on);
 [[noreturn]] void break_exit();
+// What the break key does while the watch is on, instead of ending the
+// program: an interactive prompt ends only the command it runs. The
+// handler is called once the type-ahead is dropped and "^C" and a line
+// break are echoed; it must not return (it throws). Null: break_exit.
+void set_break_handler(void (*handler)());
 
 // --- Ending -------------------------------------------------------------
 // Flushes; the owner restores the terminal (and leaves the last screen on

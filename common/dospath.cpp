@@ -25,10 +25,7 @@ segment::Segment* seg() {
 
 char* dir_slot(segment::Segment* s, char drive) { return s->dirs[drive - 'A']; }
 
-std::string stored_dir(segment::Segment* s, char drive) {
-  const char* slot = dir_slot(s, drive);
-  return std::string(slot, strnlen(slot, segment::kDirLength));
-}
+std::string stored_dir(segment::Segment* s, char drive) { return std::string(segment::current_dir(s, drive)); }
 
 std::vector<std::string> split(std::string_view path) {
   std::vector<std::string> parts;

@@ -89,21 +89,21 @@ const char* base_dir() {
   return "/tmp";
 }
 
-bool well_formed_dir(const char* dir) {
+bool well_formed_dir(std::string_view dir) {
   // "\" or "\NAME\NAME": the form the interpreter keeps. Anything else
   // could name a place outside the drive.
-  if (dir[0] == '\0') return true;  // never set
+  if (dir.empty()) return true;  // never set
   if (dir[0] != '\\') return false;
-  const char* part = dir + 1;
-  for (const char* p = dir + 1;; ++p) {
-    if (*p == '/') return false;
-    if (*p == '\\' || *p == '\0') {
-      std::size_t n = static_cast<std::size_t>(p - part);
-      if ((n == 1 && part[0] == '.') || (n == 2 && part[0] == '.' && part[1] == '.')) return false;
-      if (*p == '\0') return true;
-      part = p + 1;
+  std::size_t part = 1;
+  for (std::size_t i = 1; i <= dir.size(); ++i) {
+    if (i < dir.size() && dir[i] == '/') return false;
+    if (i == dir.size() || dir[i] == '\\') {
+      std::string_view name = dir.substr(part, i - part);
+      if (name == "." || name == "..") return false;
+      part = i + 1;
     }
   }
+  return true;
 }
 
 void keep_bool(bool& b) {
@@ -285,6 +285,7 @@ void remove_own() {
   if (getpid() != g_own_pid) return;  // a forked copy leaves them to their maker
   if (g_own_path[0]) unlink(g_own_path);
   if (g_own_dir[0]) rmdir(g_own_dir);
+  g_own_path[0] = g_own_dir[0] = '\0';  // once is enough
 }
 
 const char* own_path() { return g_own_path; }
@@ -293,6 +294,8 @@ void keep_cursor_and_queue_in_bounds(Segment* s) {
   screen::Model& m = s->model;
   keep_within(m.row, 0, screen::kRows - 1, 0);
   keep_within(m.col, 0, screen::kCols - 1, 0);
+  keep_bool(m.wrap);
+  keep_within(s->last_key, 0, 255, 0);
   if (s->key_head >= kKeyQueue) s->key_head = static_cast<uint16_t>(s->key_head % kKeyQueue);
   if (s->key_count > kKeyQueue) s->key_count = 0;  // nothing sensible is queued
 }
@@ -302,11 +305,9 @@ void keep_in_bounds(Segment* s) {
   screen::Model& m = s->model;
   keep_within(m.saved_row, 0, screen::kRows - 1, 0);
   keep_within(m.saved_col, 0, screen::kCols - 1, 0);
-  keep_bool(m.wrap);
   keep_within(s->term_row, -1, screen::kRows - 1, -1);
   keep_within(s->term_col, -1, screen::kCols - 1, -1);
   keep_within(s->term_attr, -1, 255, -1);
-  keep_within(s->last_key, 0, 255, 0);
   if (s->drive != 0 && (s->drive < 'A' || s->drive > 'Z')) s->drive = 0;
   for (auto& dir : s->dirs) {
     dir[kDirLength - 1] = '\0';
@@ -315,6 +316,14 @@ void keep_in_bounds(Segment* s) {
   s->caps.version[sizeof s->caps.version - 1] = '\0';
   if (s->saved.undo_length > terminal::kUndoBytes) s->saved.undo_length = 0;
   if (s->saved.termios_fd > 1) s->saved.termios_fd = 0;
+}
+
+std::string_view current_dir(const Segment* s, char drive) {
+  if (drive < 'A' || drive > 'Z') return "\\";
+  const char* slot = s->dirs[drive - 'A'];
+  std::string_view dir(slot, strnlen(slot, kDirLength));
+  if (dir.size() == kDirLength || !well_formed_dir(dir)) return "\\";
+  return dir;
 }
 
 bool creator_gone() {

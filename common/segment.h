@@ -15,6 +15,9 @@
 #include <cstdint>
 #include <sys/types.h>
 
+#include <string_view>
+
+#include "music_status.h"
 #include "screen.h"
 #include "terminal_caps.h"
 #include "terminal_saved.h"
@@ -22,7 +25,7 @@
 namespace segment {
 
 constexpr uint32_t kMagic = 0x44524156;  // "DRAV"
-constexpr uint32_t kVersion = 5;
+constexpr uint32_t kVersion = 6;
 constexpr int kKeyQueue = 256;
 constexpr int kDirLength = 128;
 
@@ -55,6 +58,10 @@ struct Segment {
 
   // The terminal as the user had it, and the bytes that put it back.
   terminal::Saved saved;
+
+  // What the music runner plays, for any program to show (music_status.h:
+  // the one part written while another program reads).
+  music_status::Shared music;
 };
 
 // The segment of this process: attaches to PACK_CONSOLE or creates one.
@@ -86,9 +93,14 @@ const char* own_path();
 // attribute, queue, drive, directories, the saved terminal): called
 // before the fields are used, after anything else may have written them.
 void keep_in_bounds(Segment* s);
-// The same for the few fields each console operation reads (cursor,
-// queue): cheap enough for every call.
+// The same for the few fields each console operation reads (cursor, wrap,
+// last key, queue): cheap enough for every call.
 void keep_cursor_and_queue_in_bounds(Segment* s);
+
+// The current directory of `drive` ('A'..'Z') as the segment keeps it:
+// empty when never set, "\" when what is there is no DOS directory (one
+// that could lead out of the drive, or without its end).
+std::string_view current_dir(const Segment* s, char drive);
 
 // The program that created the segment this process attached to is gone
 // (for a program that created its own: never). Safe in a signal handler.

@@ -341,7 +341,8 @@ bool restore_for_gone_creator(Saved* saved) {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGTTOU, &ignore, &before);
-  bool done = restore_from(saved, 1, saved->termios_fd);
+  int fd = saved->termios_fd;  // read once: another process may write it
+  bool done = restore_from(saved, 1, fd == 0 || fd == 1 ? fd : -1);
   sigaction(SIGTTOU, &before, nullptr);
   return done;
 }

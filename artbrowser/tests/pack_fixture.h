@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -132,8 +133,10 @@ struct CallerRun {
 };
 
 inline CallerRun RunFromCaller(const Drive& d, const std::string& keys) {
-  std::string link = d.host("DRAVPACK") + "/gifs.exe";
-  symlink(harness::bin_path("gifs").c_str(), link.c_str());
+  // A copy on the drive: a link to the build would lead out of the drive,
+  // which the interpreter refuses to start.
+  std::filesystem::copy_file(harness::bin_path("gifs"), d.host("DRAVPACK") + "/gifs.exe",
+                             std::filesystem::copy_options::overwrite_existing);
   CallerRun run;
   run.result = d.run(harness::bin_path("browser_caller"), Options(keys), {"gifs.exe", "cd"});
   const Lines& all = run.result.lines;

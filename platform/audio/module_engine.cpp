@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <libopenmpt/libopenmpt.hpp>
 #include <sstream>
@@ -58,10 +59,19 @@ ModuleEngine::ModuleEngine(std::unique_ptr<openmpt::module> module) : module_(st
   info_.channels = module_->get_num_channels();
   info_.orders = module_->get_num_orders();
   info_.patterns = module_->get_num_patterns();
-  info_.duration = module_->get_duration_seconds();
   info_.sample_names = module_->get_sample_names();
   info_.instrument_names = module_->get_instrument_names();
+  info_.message = module_->get_metadata("message_raw");
   module_->ctl_set_integer("dither", 0);
+  // Where each subsong starts, from selecting it; then all of them in
+  // order, as openmpt123 plays them.
+  info_.subsongs = std::max(1, module_->get_num_subsongs());
+  for (int i = 0; i < info_.subsongs; ++i) {
+    if (info_.subsongs > 1) module_->select_subsong(i);
+    info_.subsong_orders.push_back(info_.subsongs > 1 ? module_->get_current_order() : 0);
+  }
+  module_->select_subsong(-1);
+  info_.duration = module_->get_duration_seconds();
 }
 
 ModuleEngine::~ModuleEngine() = default;
@@ -117,11 +127,54 @@ std::unique_ptr<ModuleEngine> ModuleEngine::load(const std::string& path, std::s
   }
 }
 
-void ModuleEngine::set_looping(bool looping) { module_->set_repeat_count(looping ? -1 : 0); }
+int subsong_of_order(const std::vector<int>& subsong_orders, int order) {
+  int found = 0, start = -1;
+  for (std::size_t i = 0; i < subsong_orders.size(); ++i)
+    if (subsong_orders[i] <= order && subsong_orders[i] > start) {
+      start = subsong_orders[i];
+      found = static_cast<int>(i);
+    }
+  return found;
+}
 
-std::size_t ModuleEngine::render(const SampleFormat& format, int16_t* out, std::size_t frames) {
+void ModuleEngine::set_looping(bool looping) {
+  looping_ = looping;
+  // One subsong selected ends at its own end: render() goes on to the next.
+  module_->set_repeat_count(looping_ && selected_ < 0 ? -1 : 0);
+}
+
+void ModuleEngine::apply(const RenderSettings& settings) {
+  settings_ = settings;
+  module_->set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, settings.filter_taps);
+  module_->set_render_param(openmpt::module::RENDER_STEREOSEPARATION_PERCENT, settings.stereo_percent);
+  module_->set_render_param(openmpt::module::RENDER_VOLUMERAMPING_STRENGTH, settings.ramping);
+  module_->ctl_set_boolean("render.resampler.emulate_amiga", settings.amiga);
+}
+
+void ModuleEngine::select_subsong(int subsong) {
+  if (subsong < -1) subsong = -1;
+  if (subsong >= info_.subsongs) subsong = info_.subsongs - 1;
+  module_->select_subsong(subsong);
+  selected_ = subsong;
+  set_looping(looping_);
+}
+
+std::size_t ModuleEngine::render_once(const SampleFormat& format, int16_t* out, std::size_t frames) {
   if (format.channels == 1) return module_->read(format.rate, frames, out);
   return module_->read_interleaved_stereo(format.rate, frames, out);
+}
+
+std::size_t ModuleEngine::render(const SampleFormat& format, int16_t* out, std::size_t frames) {
+  std::size_t done = render_once(format, out, frames);
+  // A selected subsong has ended: the next one follows, and after the
+  // last, when looping, all of them again.
+  while (done < frames && selected_ >= 0) {
+    if (selected_ + 1 < info_.subsongs) select_subsong(selected_ + 1);
+    else if (looping_) select_subsong(-1);
+    else break;
+    done += render_once(format, out + done * static_cast<std::size_t>(format.channels), frames - done);
+  }
+  return done;
 }
 
 ModulePosition ModuleEngine::position() const {
@@ -133,6 +186,8 @@ ModulePosition ModuleEngine::position() const {
   p.speed = module_->get_current_speed();
   p.tempo = module_->get_current_tempo();
   p.seconds = module_->get_position_seconds();
+  p.duration = selected_ >= 0 ? module_->get_duration_seconds() : info_.duration;
+  p.subsong = selected_ >= 0 ? selected_ : subsong_of_order(info_.subsong_orders, p.order);
   p.levels.resize(static_cast<std::size_t>(info_.channels));
   for (int c = 0; c < info_.channels; ++c)
     p.levels[static_cast<std::size_t>(c)] = module_->get_current_channel_vu_mono(c);
@@ -144,6 +199,24 @@ void ModuleEngine::seek_order(int order) {
   if (order < 0) order = 0;
   if (order >= info_.orders) order = info_.orders - 1;
   module_->set_position_order_row(order, 0);
+}
+
+std::vector<PatternCell> ModuleEngine::pattern_cells(int pattern, int first_row, int rows,
+                                                     int first_channel, int channels, int width) const {
+  std::vector<PatternCell> cells;
+  const bool known = pattern >= 0 && pattern < info_.patterns;
+  const int pattern_rows = known ? module_->get_pattern_num_rows(pattern) : 0;
+  for (int r = first_row; r < first_row + rows; ++r)
+    for (int c = first_channel; c < first_channel + channels; ++c) {
+      if (r < 0 || r >= pattern_rows || c < 0 || c >= info_.channels) {
+        cells.push_back({});
+        continue;
+      }
+      const auto w = static_cast<std::size_t>(width);
+      cells.push_back({module_->format_pattern_row_channel(pattern, r, c, w, true),
+                       module_->highlight_pattern_row_channel(pattern, r, c, w, true)});
+    }
+  return cells;
 }
 
 }  // namespace audio

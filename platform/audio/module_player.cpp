@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "notes.h"
+
 namespace audio {
 namespace {
 
@@ -52,6 +54,9 @@ void ModulePlayer::start(std::unique_ptr<ModuleEngine> engine, const SampleForma
   paused_ = false;
   block_frames_ = block_used_ = 0;
   engine_ended_ = false;
+  std::vector<std::string> complaints;
+  engine->apply(render_settings_from_environment(&complaints));
+  for (const std::string& complaint : complaints) note(complaint + "; the default is used");
   output_ = output ? std::move(output) : open_output();
   engine->set_looping(looping && output_->paced());
   engine_ = std::move(engine);
@@ -125,9 +130,38 @@ void ModulePlayer::step_order(int delta) {
   if (engine_) jump(engine_->position().order + delta);
 }
 
+void ModulePlayer::step_subsong(int delta) {
+  std::lock_guard lock(mutex_);
+  if (!engine_) return;
+  const int target = engine_->position().subsong + delta;
+  engine_->select_subsong(std::clamp(target, 0, engine_->info().subsongs - 1));
+  drop_block();
+}
+
+void ModulePlayer::apply(const RenderSettings& settings) {
+  std::lock_guard lock(mutex_);
+  if (engine_) engine_->apply(settings);
+}
+
+RenderSettings ModulePlayer::settings() const {
+  std::lock_guard lock(mutex_);
+  return engine_ ? engine_->settings() : RenderSettings{};
+}
+
+std::vector<PatternCell> ModulePlayer::pattern_cells(int pattern, int first_row, int rows,
+                                                     int first_channel, int channels, int width) const {
+  std::lock_guard lock(mutex_);
+  if (!engine_) return {};
+  return engine_->pattern_cells(pattern, first_row, rows, first_channel, channels, width);
+}
+
 void ModulePlayer::jump(int order) {
-  // What was rendered before the jump is dropped, so it is heard at once.
   engine_->seek_order(order);
+  drop_block();
+}
+
+void ModulePlayer::drop_block() {
+  // What was rendered before a jump is dropped, so that it is heard at once.
   block_frames_ = block_used_ = 0;
   engine_ended_ = false;
 }

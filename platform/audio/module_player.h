@@ -55,10 +55,18 @@ class ModulePlayer {
   void seek_order(int order);
   // The next or previous order from the one playing now.
   void step_order(int delta);
+  // Selects the subsong `delta` away from the one playing now (clamped).
+  void step_subsong(int delta);
+
+  void apply(const RenderSettings& settings);
+  RenderSettings settings() const;
+  std::vector<PatternCell> pattern_cells(int pattern, int first_row, int rows, int first_channel,
+                                         int channels, int width) const;
 
  private:
   std::size_t fill(uint8_t* out, std::size_t frames);
   void jump(int order);  // under the lock
+  void drop_block();     // under the lock
 
   mutable std::mutex mutex_;
   std::unique_ptr<ModuleEngine> engine_;

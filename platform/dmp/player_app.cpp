@@ -2,6 +2,8 @@
 // after each, only the changed cells written to the console.
 #include "player_app.h"
 
+#include <algorithm>
+
 #include "console.h"
 #include "module_lookup.h"
 #include "module_player.h"
@@ -45,6 +47,44 @@ std::string file_name(const std::string& host_path) {
   return cut == std::string::npos ? host_path : host_path.substr(cut + 1);
 }
 
+// Carries out one key's action; false when the player is to end.
+bool act(Action action, audio::ModulePlayer& player, ViewState& view) {
+  const audio::ModuleInfo& info = player.info();
+  audio::RenderSettings settings = player.settings();
+  const auto show = [&](View v) {
+    if (view.view != v) view.scroll = 0;
+    view.view = v;
+  };
+  switch (action) {
+    case Action::End: return false;
+    case Action::TogglePause: player.set_paused(!player.paused()); break;
+    case Action::PreviousOrder: player.step_order(-1); break;
+    case Action::NextOrder: player.step_order(+1); break;
+    case Action::PreviousSubsong: player.step_subsong(-1); break;
+    case Action::NextSubsong: player.step_subsong(+1); break;
+    case Action::VolumeUp: player.set_volume(player.volume() + kVolumeStep); break;
+    case Action::VolumeDown: player.set_volume(player.volume() - kVolumeStep); break;
+    case Action::NextView: show(static_cast<View>((static_cast<int>(view.view) + 1) % kViews)); break;
+    case Action::ShowChannels: show(View::Channels); break;
+    case Action::ShowPattern: show(View::Pattern); break;
+    case Action::ShowMessage: show(View::Message); break;
+    case Action::ShowNames: show(View::Names); break;
+    case Action::ScrollUp: view.scroll = std::max(0, view.scroll - 1); break;
+    case Action::ScrollDown: view.scroll = std::min(scroll_limit(info, view.view), view.scroll + 1); break;
+    case Action::ChannelsLeft: view.first_channel = std::max(0, view.first_channel - 1); break;
+    case Action::ChannelsRight:
+      view.first_channel = std::min(first_channel_limit(info), view.first_channel + 1);
+      break;
+    case Action::StepFilter: settings.filter_taps = audio::next_filter_taps(settings.filter_taps); break;
+    case Action::StepStereo: settings.stereo_percent = audio::next_stereo_percent(settings.stereo_percent); break;
+    case Action::StepRamping: settings.ramping = audio::next_ramping(settings.ramping); break;
+    case Action::ToggleAmiga: settings.amiga = !settings.amiga; break;
+    case Action::None: break;
+  }
+  if (!(settings == player.settings())) player.apply(settings);
+  return true;
+}
+
 }  // namespace
 
 bool parse_arguments(const std::vector<std::string>& args, Options& out) {
@@ -82,20 +122,18 @@ int run(const Options& options) {
   static Frame frame;
   for (bool running = true; running;) {
     const int key = read_dos_key(kFrameMs);
-    switch (action_for_key(key)) {
-      case Action::End: running = false; break;
-      case Action::TogglePause: player.set_paused(!player.paused()); break;
-      case Action::PreviousOrder: player.step_order(-1); break;
-      case Action::NextOrder: player.step_order(+1); break;
-      case Action::VolumeUp: player.set_volume(player.volume() + kVolumeStep); break;
-      case Action::VolumeDown: player.set_volume(player.volume() - kVolumeStep); break;
-      case Action::None: break;
-    }
+    running = act(action_for_key(key), player, view);
     const bool ended = player.finished();
     if (ended) running = false;
     view.state = ended ? PlayState::Ended : player.paused() ? PlayState::Paused : PlayState::Playing;
     view.volume = player.volume();
-    draw_player(player.info(), player.position(), view, frame);
+    view.settings = player.settings();
+    view.note = g_note;
+    const audio::ModulePosition position = player.position();
+    if (view.view == View::Pattern)
+      view.pattern = player.pattern_cells(position.pattern, pattern_first_row(position), kPatternRows,
+                                          view.first_channel, kPatternChannels, kPatternCellWidth);
+    draw_player(player.info(), position, view, frame);
     present(frame);
   }
   player.stop();

@@ -1,145 +1,126 @@
 // Layout of the player's screen: white and yellow on blue in a double
-// frame, level bars green, yellow and red.
+// frame; the view of the moment in the middle (player_panels.cpp).
 #include "player_view.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "cp437.h"
+#include "player_panels.h"
 
 namespace dmp {
 namespace {
 
-using screen::Cell;
 using screen::kCols;
 using screen::kRows;
 
-// Attributes: background blue.
-constexpr uint8_t kFrame = 0x1B, kLabel = 0x17, kValue = 0x1F, kTitle = 0x1E, kDim = 0x18;
-constexpr uint8_t kLow = 0x1A, kMid = 0x1E, kHigh = 0x1C;
 // Code page 437 frame pieces.
 constexpr uint8_t kDoubleH = 0xCD, kDoubleV = 0xBA, kTopLeft = 0xC9, kTopRight = 0xBB,
                   kBottomLeft = 0xC8, kBottomRight = 0xBC, kTeeLeft = 0xC7, kTeeRight = 0xB6,
-                  kSingleH = 0xC4, kSingleV = 0xB3, kTeeDown = 0xC2, kTeeUp = 0xC1,
-                  kBlock = 0xDB, kShade = 0xB0;
+                  kSingleH = 0xC4, kTeeUp = 0xC1, kBlock = 0xDB, kShade = 0xB0;
 
-constexpr int kPanelDivider = 39;
+constexpr int kViewsRow = kFirstPanelRow - 1;
+constexpr int kNoteRow = kFirstPanelRow + kPanelRows;
+constexpr int kStateRow = kNoteRow + 1;
+constexpr int kKeysRow = kStateRow + 1;
 
-class Painter {
- public:
-  explicit Painter(Frame& f) : f_(f) {}
-  void put(int row, int col, uint8_t ch, uint8_t attr) {
-    if (row >= 0 && row < kRows && col >= 0 && col < kCols) f_[row][col] = Cell{ch, attr};
-  }
-  // Text in code page 437, cut at `limit` (exclusive column).
-  int text(int row, int col, std::string_view s, uint8_t attr, int limit = kCols - 1) {
-    for (unsigned char c : s) {
-      if (col >= limit) break;
-      put(row, col++, c, attr);
-    }
-    return col;
-  }
-  void run(int row, int col, int n, uint8_t ch, uint8_t attr) {
-    for (int i = 0; i < n; ++i) put(row, col + i, ch, attr);
-  }
+constexpr const char* kViewNames[kViews] = {"Channels", "Pattern", "Message", "Names"};
 
- private:
-  Frame& f_;
-};
-
-std::string number(int value, int width) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%0*d", width, value < 0 ? 0 : value);
-  return buf;
-}
-
-// libopenmpt gives names in UTF-8; the screen holds code page 437, where
-// control codes would show as pictures.
-std::string shown(const std::string& utf8) {
-  std::string s = cp437::from_utf8(utf8);
-  for (char& c : s)
-    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-  return s;
-}
-
-// Channel levels on a decibel scale, kLevelRangeDb below full scale at the
-// left end of the bar: a quiet channel still moves.
-constexpr double kLevelRangeDb = 36;
-double level_fraction(double level) {
-  if (!(level > 0)) return 0;
-  return 1 + 20 * std::log10(level) / kLevelRangeDb;
-}
-
-void draw_frame(Painter& p) {
+void draw_frame(Painter& p, View view) {
   for (int r = 0; r < kRows; ++r) p.run(r, 0, kCols, ' ', kValue);
-  p.put(0, 0, kTopLeft, kFrame);
-  p.run(0, 1, kCols - 2, kDoubleH, kFrame);
-  p.put(0, kCols - 1, kTopRight, kFrame);
+  p.put(0, 0, kTopLeft, kFrameAttr);
+  p.run(0, 1, kCols - 2, kDoubleH, kFrameAttr);
+  p.put(0, kCols - 1, kTopRight, kFrameAttr);
   p.text(0, 33, " dmp \xFA module player ", kTitle, kCols);
   for (int r = 1; r < kRows - 1; ++r) {
-    p.put(r, 0, kDoubleV, kFrame);
-    p.put(r, kCols - 1, kDoubleV, kFrame);
+    p.put(r, 0, kDoubleV, kFrameAttr);
+    p.put(r, kCols - 1, kDoubleV, kFrameAttr);
   }
-  for (int r : {5, 22}) {
-    p.put(r, 0, kTeeLeft, kFrame);
-    p.run(r, 1, kCols - 2, kSingleH, kFrame);
-    p.put(r, kCols - 1, kTeeRight, kFrame);
+  for (int r : {kViewsRow, kNoteRow}) {
+    p.put(r, 0, kTeeLeft, kFrameAttr);
+    p.run(r, 1, kCols - 2, kSingleH, kFrameAttr);
+    p.put(r, kCols - 1, kTeeRight, kFrameAttr);
   }
-  p.put(5, kPanelDivider, kTeeDown, kFrame);
-  p.put(22, kPanelDivider, kTeeUp, kFrame);
-  for (int r = kFirstPanelRow; r < kFirstPanelRow + kPanelRows; ++r) p.put(r, kPanelDivider, kSingleV, kFrame);
-  p.put(kRows - 1, 0, kBottomLeft, kFrame);
-  p.run(kRows - 1, 1, kCols - 2, kDoubleH, kFrame);
-  p.put(kRows - 1, kCols - 1, kBottomRight, kFrame);
+  if (view == View::Channels || view == View::Names) p.put(kNoteRow, 39, kTeeUp, kFrameAttr);
+  p.put(kRows - 1, 0, kBottomLeft, kFrameAttr);
+  p.run(kRows - 1, 1, kCols - 2, kDoubleH, kFrameAttr);
+  p.put(kRows - 1, kCols - 1, kBottomRight, kFrameAttr);
 }
 
-uint8_t level_attr(int cell, int width) {
-  if (cell * 100 >= width * 85) return kHigh;
-  if (cell * 100 >= width * 60) return kMid;
-  return kLow;
+// " 1 Channels  2 Pattern  3 Message  4 Names ", the view shown bright.
+void draw_view_names(Painter& p, View view) {
+  int col = 2;
+  for (int v = 0; v < kViews; ++v) {
+    const bool shown = static_cast<int>(view) == v;
+    col = p.text(kViewsRow, col, " " + std::to_string(v + 1) + " ", shown ? kTitle : kLabel);
+    col = p.text(kViewsRow, col, kViewNames[v], shown ? kTitle : kLabel);
+    col = p.text(kViewsRow, col, " ", kLabel) + 1;
+  }
 }
 
-void draw_bar(Painter& p, int row, int col, int width, double fraction, bool coloured) {
+void draw_progress(Painter& p, int row, int col, int width, double fraction) {
   const int filled = bar_cells(fraction, width);
   for (int i = 0; i < width; ++i) {
-    if (i < filled) p.put(row, col + i, kBlock, coloured ? level_attr(i, width) : kFrame);
+    if (i < filled) p.put(row, col + i, kBlock, kFrameAttr);
     else p.put(row, col + i, kShade, kDim);
   }
 }
 
-void draw_channels(Painter& p, const audio::ModuleInfo& info, const audio::ModulePosition& pos) {
-  p.text(5, 2, " Channels ", kLabel);
-  const int shown_channels = std::min(info.channels, kMaxChannelsShown);
-  const bool two_columns = shown_channels > kPanelRows;
-  const int bar_width = two_columns ? 15 : 34;
-  for (int c = 0; c < shown_channels; ++c) {
-    const int row = kFirstPanelRow + c % kPanelRows;
-    const int col = 1 + (c / kPanelRows) * 19;
-    p.text(row, col, number(c + 1, 2), kLabel);
-    const double level = c < static_cast<int>(pos.levels.size()) ? pos.levels[static_cast<std::size_t>(c)] : 0;
-    draw_bar(p, row, col + 3, bar_width, level_fraction(level), true);
-  }
+void draw_header(Painter& p, const audio::ModuleInfo& info, const audio::ModulePosition& pos,
+                 const ViewState& state) {
+  int col = p.text(1, 2, "Title    ", kLabel);
+  p.text(1, col, screen_text(info.title.empty() ? state.file_name : info.title), kTitle, 58);
+  if (info.subsongs > 1)
+    p.text(1, 60, "Subsong " + std::to_string(pos.subsong + 1) + " of " + std::to_string(info.subsongs), kValue);
+
+  col = p.text(2, 2, "Format   ", kLabel);
+  p.text(2, col, screen_text(info.format), kValue, 54);
+  col = p.text(2, 56, "Channels ", kLabel);
+  std::string channels = std::to_string(info.channels);
+  if (info.channels > kMaxChannelsShown && state.view == View::Channels)
+    channels += " (" + std::to_string(kMaxChannelsShown) + " shown)";
+  p.text(2, col, channels, kValue);
+
+  col = p.text(3, 2, "Order    ", kLabel);
+  col = p.text(3, col, number(pos.order, 3) + "/" + number(info.orders, 3), kValue);
+  col = p.text(3, col + 3, "Pattern ", kLabel);
+  col = p.text(3, col, number(pos.pattern, 3), kValue);
+  col = p.text(3, col + 3, "Row ", kLabel);
+  col = p.text(3, col, number(pos.row, 2) + "/" + number(pos.rows, 2), kValue);
+  col = p.text(3, 58, "Speed ", kLabel);
+  col = p.text(3, col, std::to_string(pos.speed), kValue);
+  col = p.text(3, col + 2, "Tempo ", kLabel);
+  p.text(3, col, std::to_string(pos.tempo), kValue);
+
+  const double total = pos.duration > 0 ? pos.duration : info.duration;
+  const double fraction = total > 0 ? pos.seconds / total : 0;
+  col = p.text(4, 2, "Time     ", kLabel);
+  col = p.text(4, col, clock_text(pos.seconds) + " / " + clock_text(total), kValue);
+  p.put(4, col + 2, '[', kLabel);
+  draw_progress(p, 4, col + 3, 40, fraction);
+  p.put(4, col + 43, ']', kLabel);
+  p.text(4, col + 45, std::to_string(std::min(100, static_cast<int>(fraction * 100))) + "%", kValue);
 }
 
-void draw_names(Painter& p, const audio::ModuleInfo& info) {
-  const bool instruments = !info.instrument_names.empty();
-  const std::vector<std::string>& names = instruments ? info.instrument_names : info.sample_names;
-  p.text(5, kPanelDivider + 2, instruments ? " Instruments " : " Samples ", kLabel);
-  const int count = static_cast<int>(names.size());
-  const int slots = 2 * kPanelRows;
-  const bool two_columns = count > kPanelRows;
-  for (int i = 0; i < std::min(count, slots); ++i) {
-    const int row = kFirstPanelRow + i % kPanelRows;
-    const int col = kPanelDivider + 1 + (i / kPanelRows) * 19;
-    const int limit = two_columns ? col + 19 : kCols - 1;
-    if (i == slots - 1 && count > slots) {
-      p.text(row, col, "+" + std::to_string(count - slots + 1) + " more", kDim, limit);
-      break;
-    }
-    p.text(row, col, number(i + 1, 2), kLabel, limit);
-    p.text(row, col + 3, shown(names[static_cast<std::size_t>(i)]), kValue, limit - (two_columns ? 1 : 0));
-  }
+void draw_state(Painter& p, const ViewState& state) {
+  const char* words[] = {"Playing", "Paused ", "Ended  "};
+  int col = p.text(kStateRow, 2, words[static_cast<int>(state.state)],
+                   state.state == PlayState::Playing ? kTitle : kHigh);
+  col = p.text(kStateRow, col + 3, "Volume ", kLabel);
+  col = p.text(kStateRow, col, std::to_string(state.volume) + "%", kValue);
+  col = p.text(kStateRow, col + 3, "Out ", kLabel);
+  p.text(kStateRow, col, state.output, kValue);
+  const audio::RenderSettings& s = state.settings;
+  col = p.text(kStateRow, 36, "Filter ", kLabel);
+  col = p.text(kStateRow, col, std::to_string(s.filter_taps), kValue);
+  col = p.text(kStateRow, col + 2, "Stereo ", kLabel);
+  col = p.text(kStateRow, col, std::to_string(s.stereo_percent) + "%", kValue);
+  col = p.text(kStateRow, col + 2, "Ramp ", kLabel);
+  col = p.text(kStateRow, col, std::to_string(s.ramping), kValue);
+  col = p.text(kStateRow, col + 2, "Amiga ", kLabel);
+  p.text(kStateRow, col, s.amiga ? "on" : "off", kValue);
+  p.text(kKeysRow, 2, "Esc end  Space pause  \x1B\x1A order  PgUp PgDn subsong  +- vol  Tab view  F S R A",
+         kLabel);
 }
 
 }  // namespace
@@ -161,54 +142,21 @@ int bar_cells(double fraction, int width) {
 void draw_player(const audio::ModuleInfo& info, const audio::ModulePosition& pos,
                  const ViewState& state, Frame& frame) {
   Painter p(frame);
-  draw_frame(p);
-
-  int col = p.text(1, 2, "Title    ", kLabel);
-  p.text(1, col, shown(info.title.empty() ? state.file_name : info.title), kTitle);
-
-  col = p.text(2, 2, "Format   ", kLabel);
-  p.text(2, col, shown(info.format), kValue, 54);
-  col = p.text(2, 56, "Channels ", kLabel);
-  std::string channels = std::to_string(info.channels);
-  if (info.channels > kMaxChannelsShown) channels += " (32 shown)";
-  p.text(2, col, channels, kValue);
-
-  col = p.text(3, 2, "Order    ", kLabel);
-  col = p.text(3, col, number(pos.order, 3) + "/" + number(info.orders, 3), kValue);
-  col = p.text(3, col + 3, "Pattern ", kLabel);
-  col = p.text(3, col, number(pos.pattern, 3), kValue);
-  col = p.text(3, col + 3, "Row ", kLabel);
-  col = p.text(3, col, number(pos.row, 2) + "/" + number(pos.rows, 2), kValue);
-  col = p.text(3, 58, "Speed ", kLabel);
-  col = p.text(3, col, std::to_string(pos.speed), kValue);
-  col = p.text(3, col + 2, "Tempo ", kLabel);
-  p.text(3, col, std::to_string(pos.tempo), kValue);
-
-  const double total = info.duration;
-  const double fraction = total > 0 ? pos.seconds / total : 0;
-  col = p.text(4, 2, "Time     ", kLabel);
-  col = p.text(4, col, clock_text(pos.seconds) + " / " + clock_text(total), kValue);
-  p.put(4, col + 2, '[', kLabel);
-  draw_bar(p, 4, col + 3, 40, fraction, false);
-  p.put(4, col + 43, ']', kLabel);
-  p.text(4, col + 45, std::to_string(std::min(100, static_cast<int>(fraction * 100))) + "%", kValue);
-
-  draw_channels(p, info, pos);
-  draw_names(p, info);
+  draw_frame(p, state.view);
+  draw_view_names(p, state.view);
+  draw_header(p, info, pos, state);
+  switch (state.view) {
+    case View::Channels: draw_channels_panel(p, info, pos); break;
+    case View::Pattern: draw_pattern_panel(p, info, pos, state); break;
+    case View::Message: draw_message_panel(p, info, state); break;
+    case View::Names: draw_names_panel(p, info, state); break;
+  }
   if (!state.note.empty()) {
     constexpr std::size_t kRoom = kCols - 6;  // inside the frame, a blank each side
     std::string note = state.note.size() > kRoom ? state.note.substr(0, kRoom - 3) + "..." : state.note;
-    p.text(22, 2, " " + note + " ", kHigh);
+    p.text(kNoteRow, 2, " " + note + " ", kHigh);
   }
-
-  const char* words[] = {"Playing", "Paused ", "Ended  "};
-  col = p.text(23, 2, words[static_cast<int>(state.state)],
-               state.state == PlayState::Playing ? kTitle : kHigh);
-  col = p.text(23, col + 3, "Volume ", kLabel);
-  col = p.text(23, col, std::to_string(state.volume) + "%", kValue);
-  col = p.text(23, col + 3, "Out ", kLabel);
-  p.text(23, col, state.output, kValue);
-  p.text(23, 37, "Esc end  Space pause  \x1B\x1A order  +- volume", kLabel);
+  draw_state(p, state);
 }
 
 }  // namespace dmp

@@ -4,35 +4,62 @@
 // console, so the layout is tested as data.
 //
 //  row 0      frame with the program's name
-//  rows 1-4   title; format and channels; order, pattern, row, speed and
-//             tempo; elapsed and total time with a progress bar
-//  rows 6-21  a level bar per channel (up to 32: one column up to 16
-//             channels, two beyond) and the instrument or sample names
-//  row 22     a note of the sound layer, if any ("No sound device ...")
-//  row 23     state, volume, output and the keys
+//  rows 1-4   title and subsong; format and channels; order, pattern, row,
+//             speed and tempo; elapsed and total time with a progress bar
+//  row 5      the views, by number, the one shown bright
+//  rows 6-20  the view: channels (a level bar per channel and the sample
+//             or instrument names), pattern (rows scrolling with the play
+//             position), message (the song message), names (samples and
+//             instruments)
+//  row 21     a note of the sound layer, if any ("No sound device ...")
+//  row 22     state, volume, output and the render settings
+//  row 23     the keys
 #pragma once
 #include <string>
+#include <vector>
 
 #include "module_engine.h"
-#include "screen.h"
+#include "painter.h"
+#include "render_settings.h"
 
 namespace dmp {
 
-using Frame = screen::Cell[screen::kRows][screen::kCols];
-
 enum class PlayState { Playing, Paused, Ended };
+enum class View { Channels, Pattern, Message, Names };
+constexpr int kViews = 4;
 
 struct ViewState {
   std::string file_name;      // shown when the module has no title
   PlayState state = PlayState::Playing;
   int volume = 100;
   std::string output;         // "sdl", "none", "wav"
-  std::string note;           // a note of the sound layer, shown on row 22
+  std::string note;           // a note of the sound layer, shown on row 21
+  audio::RenderSettings settings;
+  View view = View::Channels;
+  int scroll = 0;             // first line of the message and names views
+  int first_channel = 0;      // first channel of the pattern view
+  // The pattern view's cells: kPatternRows rows centred on the row playing,
+  // kPatternChannels channels from first_channel (see pattern_request).
+  std::vector<audio::PatternCell> pattern;
 };
 
-constexpr int kMaxChannelsShown = 32;
+constexpr int kMaxChannelsShown = 30;
 constexpr int kFirstPanelRow = 6;
-constexpr int kPanelRows = 16;
+constexpr int kPanelRows = 15;
+constexpr int kPatternRows = kPanelRows - 1;   // under the channel heading
+constexpr int kPatternRowsAbove = 6;           // rows shown before the one playing
+constexpr int kPatternChannels = 5;
+constexpr int kPatternCellWidth = 13;          // "C-5 01v40 A06"
+
+// The rows the pattern view wants: from position.row - kPatternRowsAbove.
+int pattern_first_row(const audio::ModulePosition& position);
+// The largest scroll of the message or names view, and the largest first
+// channel of the pattern view.
+int scroll_limit(const audio::ModuleInfo& info, View view);
+int first_channel_limit(const audio::ModuleInfo& info);
+// The message as the screen shows it: lines in code page 437 with no
+// control codes.
+std::vector<std::string> message_lines(const std::string& utf8_message);
 
 // Draws the whole screen into `frame`.
 void draw_player(const audio::ModuleInfo& info, const audio::ModulePosition& position,

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,9 +20,12 @@
 #include "command_line.h"
 #include "console.h"
 #include "dir_index.h"
+#include "dos_device.h"
 #include "dospath.h"
+#include "file_share.h"
 #include "file_copy.h"
 #include "kit.h"
+#include "path_gate.h"
 #include "process.h"
 #include "type_output.h"
 
@@ -118,8 +122,13 @@ std::string in_case_of(const std::string& source, const std::string& name) {
 
 // --- Internal commands -------------------------------------------------
 
+// Set by "cls": the next prompt stands on the first row, without the blank
+// line that comes before it otherwise.
+bool g_screen_cleared = false;
+
 Outcome cmd_cls(std::string_view) {
   console::clear();
+  g_screen_cleared = true;
   return Outcome::Continue;
 }
 
@@ -151,7 +160,9 @@ Outcome cmd_md(std::string_view args) {
   auto w = words(args);
   if (w.size() != 1) { say_line("Required parameter missing"); return Outcome::Continue; }
   Target t;
+  // A device name is no directory name ("md con"), as on DOS.
   if (!split_target(w[0], t) || t.name.empty() || !dos::valid_short_name(t.name) ||
+      dos::device_of(t.name) != dos::Device::None ||
       !dos::find_entry(t.host_dir, t.name).empty() || mkdir(join(t.host_dir, t.name).c_str(), 0755) != 0)
     say_line("Unable to create directory");
   return Outcome::Continue;
@@ -221,6 +232,7 @@ Outcome cmd_type(std::string_view args) {
   if (w.empty()) { say_line("Required parameter missing"); return Outcome::Continue; }
   if (w.size() > 1) { say_line("Too many parameters"); return Outcome::Continue; }
   if (has_wildcards(w[0])) { say_line("Invalid filename or file not found"); return Outcome::Continue; }
+  if (dos::device_of(w[0]) == dos::Device::Nul) return Outcome::Continue;  // the null device reads empty
   std::string host = dos::host_path(w[0]);
   int fd = host.empty() || !is_file(host) ? -1 : ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -228,6 +240,11 @@ Outcome cmd_type(std::string_view args) {
     say_line(!host.empty() && is_file(host) && (errno == EACCES || errno == EPERM) ? "Access denied" : "File not found");
     return Outcome::Continue;
   }
+  // The break key at the prompt ends "type" in the middle of a write.
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
   if (declares_ice_colours(fd)) console::set_ice_colours(true);
   // At PACK_BAUD the bytes arrive as over a modem; unset (or bad), at once.
   TypeOutput out(baud_rate::from_environment());
@@ -241,7 +258,6 @@ Outcome cmd_type(std::string_view args) {
     if (eof) { n = static_cast<char*>(eof) - buf; done = true; }
     out.write(std::string_view(buf, static_cast<size_t>(n)));
   }
-  ::close(fd);
   return Outcome::Continue;
 }
 
@@ -256,17 +272,47 @@ Outcome cmd_del(std::string_view args) {
     pattern = "*.*";
   }
   if (pattern == "*.*" || pattern == "*") {
-    say("All files in directory will be deleted!\r\nAre you sure (Y/N)?");
-    int k;
-    do { k = console::read_key(); } while (std::strchr("yYnN", k) == nullptr || k == 0);
-    say(std::string(1, static_cast<char>(k)));
-    say("\r\n");
-    if (k == 'n' || k == 'N') return Outcome::Continue;
+    // The answer is a typed line, as DOS reads it: "y" and Enter. Any
+    // other answer asks again.
+    say_line("All files in directory will be deleted!");
+    char answer = 0;
+    while (answer != 'Y' && answer != 'N') {
+      say("Are you sure (Y/N)?");
+      auto line = ReadLine();
+      std::string_view typed = trim(line.view());
+      answer = typed.empty() ? 0 : static_cast<char>(std::toupper(static_cast<unsigned char>(typed[0])));
+    }
+    if (answer == 'N') return Outcome::Continue;
   }
   auto files = matching_files(t.host_dir, pattern);
   if (files.empty()) { say_line("File not found"); return Outcome::Continue; }
-  for (const auto& f : files)
-    if (unlink(join(t.host_dir, f).c_str()) != 0) say_line("Access denied");
+  for (const auto& f : files) {
+    // A file another program holds in use stays, as under DOS's sharing.
+    std::string path = join(t.host_dir, f);
+    if (dos::held_in_use(path) || unlink(path.c_str()) != 0) say_line("Access denied");
+  }
+  return Outcome::Continue;
+}
+
+// "copy X NUL": each file is read to its end and the bytes go nowhere.
+Outcome copy_to_null(const std::string& dir, const std::vector<std::string>& files) {
+  int copied = 0;
+  for (const auto& f : files) {
+    std::string from = join(dir, f);
+    if (!host_path_stays_inside(from)) { say_line("Access denied"); continue; }
+    int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) { say_line("Access denied"); continue; }
+    char buf[65536];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) {
+    }
+    ::close(fd);
+    if (n == 0) ++copied;
+    else say_line("File cannot be copied");
+  }
+  char msg[64];
+  std::snprintf(msg, sizeof msg, "        %d file(s) copied", copied);
+  say_line(msg);
   return Outcome::Continue;
 }
 
@@ -280,6 +326,7 @@ Outcome cmd_copy(std::string_view args) {
   dos::DirectoryIndex from_dir(src.host_dir);
   auto files = matching_files(from_dir, src.name);
   if (files.empty()) { say_line("File not found"); say_line("        0 file(s) copied"); return Outcome::Continue; }
+  if (w.size() == 2 && dos::device_of(w[1]) == dos::Device::Nul) return copy_to_null(src.host_dir, files);
   std::string dest_dir = dos::current_host_dir();
   std::string dest_name;
   if (w.size() == 2) {
@@ -301,6 +348,11 @@ Outcome cmd_copy(std::string_view args) {
     if (!dos::valid_short_name(name) && name != f) { say_line("Invalid filename or file not found"); continue; }
     std::string existing = to_dir.find(name);
     std::string to = existing.empty() ? name : existing;
+    // A name that a wildcard found may be a link out of the drive.
+    if (!host_path_stays_inside(join(src.host_dir, f)) || !host_path_stays_inside(join(dest_dir, to))) {
+      say_line("Access denied");
+      continue;
+    }
     switch (copy_file_at(from_dir.fd(), f, to_dir.fd(), to, !existing.empty())) {
       case CopyResult::Copied: ++copied; to_dir.added(to, DT_REG); break;
       case CopyResult::SameFile: say_line("File cannot be copied onto itself"); break;
@@ -335,21 +387,37 @@ Outcome cmd_ver(std::string_view) {
   return Outcome::Continue;
 }
 
+// "1,234,567": sizes as DOS's dir shows them.
+std::string grouped(unsigned long long n) {
+  std::string digits = std::to_string(n), out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+// One entry in the columns of DOS's dir: name and extension, the size or
+// <DIR>, the date and the time.
 void dir_entry_line(const std::string& name, const struct stat& st) {
   std::string_view n = name, base = n, ext;
   auto dot = n.rfind('.');
-  if (dot != std::string_view::npos && dot > 0) { base = n.substr(0, dot); ext = n.substr(dot + 1); }
+  if (name != "." && name != ".." && dot != std::string_view::npos && dot > 0) {
+    base = n.substr(0, dot);
+    ext = n.substr(dot + 1);
+  }
   struct tm t;
   localtime_r(&st.st_mtime, &t);
-  char line[160];
+  char when[32];
+  std::snprintf(when, sizeof when, "%02d-%02d-%02d  %2d:%02d%c", t.tm_mon + 1, t.tm_mday, t.tm_year % 100,
+                (t.tm_hour + 11) % 12 + 1, t.tm_min, t.tm_hour < 12 ? 'a' : 'p');
   std::string b = dos::upper(base), e = dos::upper(ext);
+  char line[200];
   if (S_ISDIR(st.st_mode))
-    std::snprintf(line, sizeof line, "%-8s %-3s    <DIR>     %02d-%02d-%02d  %2d:%02d%c", b.c_str(), e.c_str(), t.tm_mon + 1,
-                  t.tm_mday, t.tm_year % 100, (t.tm_hour + 11) % 12 + 1, t.tm_min, t.tm_hour < 12 ? 'a' : 'p');
+    std::snprintf(line, sizeof line, "%-8s %-3s <DIR>         %s", b.c_str(), e.c_str(), when);
   else
-    std::snprintf(line, sizeof line, "%-8s %-3s %12lld %02d-%02d-%02d  %2d:%02d%c", b.c_str(), e.c_str(),
-                  static_cast<long long>(st.st_size), t.tm_mon + 1, t.tm_mday, t.tm_year % 100, (t.tm_hour + 11) % 12 + 1,
-                  t.tm_min, t.tm_hour < 12 ? 'a' : 'p');
+    std::snprintf(line, sizeof line, "%-8s %-3s%14s %s", b.c_str(), e.c_str(),
+                  grouped(static_cast<unsigned long long>(st.st_size)).c_str(), when);
   say_line(line);
 }
 
@@ -358,10 +426,12 @@ Outcome cmd_dir(std::string_view args) {
   std::string pattern = "*.*";
   std::string host_dir;
   std::string shown;
+  bool root = false;
   if (w.empty()) {
     host_dir = dos::current_host_dir();
     dos::Location cur = dos::current();
     shown = std::string(1, cur.drive) + ":" + cur.dir;
+    root = cur.dir == "\\";
   } else {
     dos::Error err;
     auto r = dos::resolve(w[0], &err);
@@ -370,6 +440,7 @@ Outcome cmd_dir(std::string_view args) {
     if (is_dir(host)) {
       host_dir = host;
       shown = std::string(1, r->drive) + ":" + dos::upper(r->dir);
+      root = r->dir == "\\";
     } else {
       Target t;
       if (!split_target(w[0], t)) { say_line("File not found"); return Outcome::Continue; }
@@ -377,10 +448,19 @@ Outcome cmd_dir(std::string_view args) {
       pattern = t.name.find('.') == std::string::npos ? t.name + ".*" : t.name;
       auto parent = r->dir.substr(0, r->dir.find_last_of('\\'));
       shown = std::string(1, r->drive) + ":" + dos::upper(parent.empty() ? "\\" : parent);
+      root = parent.empty();
     }
   }
   say_line("");
   say_line(" Volume in drive " + shown.substr(0, 1) + " has no label");
+  struct statvfs fs;
+  bool have_fs = statvfs(host_dir.c_str(), &fs) == 0;
+  if (have_fs) {
+    char serial[48];
+    unsigned long id = fs.f_fsid & 0xFFFFFFFFul;
+    std::snprintf(serial, sizeof serial, " Volume Serial Number is %04lX-%04lX", id >> 16, id & 0xFFFF);
+    say_line(serial);
+  }
   say_line(" Directory of " + shown);
   say_line("");
   DIR* d = opendir(host_dir.c_str());
@@ -393,18 +473,27 @@ Outcome cmd_dir(std::string_view args) {
   }
   closedir(d);
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return dos::upper(a) < dos::upper(b); });
+  // A subdirectory begins with its own entry and its parent's, as on DOS.
+  if (!root && (pattern == "*.*" || pattern == "*")) names.insert(names.begin(), {".", ".."});
   int files = 0;
-  long long bytes = 0;
+  unsigned long long bytes = 0;
+  bool any = false;
   for (const auto& n : names) {
     struct stat st;
     if (stat(join(host_dir, n).c_str(), &st) != 0) continue;
     dir_entry_line(n, st);
-    if (!S_ISDIR(st.st_mode)) { ++files; bytes += st.st_size; }
+    any = true;
+    if (!S_ISDIR(st.st_mode)) { ++files; bytes += static_cast<unsigned long long>(st.st_size); }
   }
-  if (names.empty()) { say_line("File not found"); return Outcome::Continue; }
+  if (!any) { say_line("File not found"); return Outcome::Continue; }
   char line[96];
-  std::snprintf(line, sizeof line, "%9d file(s) %14lld bytes", files, bytes);
+  std::snprintf(line, sizeof line, "%9d file(s)%15s bytes", files, grouped(bytes).c_str());
   say_line(line);
+  if (have_fs) {
+    std::snprintf(line, sizeof line, "%32s bytes free",
+                  grouped(static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize).c_str());
+    say_line(line);
+  }
   return Outcome::Continue;
 }
 
@@ -421,6 +510,7 @@ static_assert(sizeof kHandlers / sizeof kHandlers[0] == kInternalCount);
 Outcome run_program(const ParsedLine& p) {
   std::string program = dos::find_program(p.program);
   if (program.empty()) { say_line("Bad command or file name"); return Outcome::Continue; }
+  if (!host_path_stays_inside(program)) { say_line("Access denied"); return Outcome::Continue; }
   int status = process::run(program, program_arguments(p.tail), dos::current_host_dir());
   if (status < 0) say_line("Bad command or file name");
   // The program may have changed the current directory; follow it.
@@ -435,6 +525,10 @@ bool condition_holds(const IfCondition& c) {
   switch (c.kind) {
     case IfCondition::Kind::Exist: {
       Target t;
+      // A device is there in every directory that is: "if exist DIR\NUL"
+      // asks whether DIR is a directory.
+      if (dos::device_of(c.operand) != dos::Device::None)
+        return split_target(c.operand, t) && is_dir(t.host_dir);
       return split_target(c.operand, t) && !t.name.empty() &&
              (has_wildcards(t.name) ? !matching_files(t.host_dir, t.name).empty()
                                     : !dos::find_entry(t.host_dir, t.name).empty());
@@ -467,6 +561,7 @@ Outcome run_line(std::string_view line) {
       case ParsedLine::Kind::Program: return run_program(p);
       case ParsedLine::Kind::Internal: break;
     }
+    if (!internal_paths_stay_inside(p.command, p.args)) { say_line("Access denied"); return Outcome::Continue; }
     if (p.command != Internal::If) return kHandlers[static_cast<int>(p.command)](p.args);
     IfCondition c = parse_if(p.args);
     if (c.kind == IfCondition::Kind::SyntaxError) { say_line("Syntax error"); return Outcome::Continue; }
@@ -475,19 +570,36 @@ Outcome run_line(std::string_view line) {
   }
 }
 
+namespace {
+
+// The break key at the prompt ends the command that runs, not the
+// interpreter: the command unwinds to the prompt loop.
+struct CommandBroken {};
+[[noreturn]] void end_command() { throw CommandBroken{}; }
+
+}  // namespace
+
 void run_prompt() {
+  console::set_break_handler(end_command);
   for (;;) {
-    dos::Location cur = dos::current();
-    console::write("\r\n");
-    console::write(std::string(1, cur.drive) + ":" + cur.dir + ">");
-    console::set_break_watch(false);  // the break key at the prompt ends nothing
-    auto line = ReadLine();
     console::set_break_watch(true);
-    if (run_line(line.view()) == Outcome::Exit) return;
+    try {
+      dos::Location cur = dos::current();
+      // A blank line before the prompt, except after "cls": then the prompt
+      // stands on the first row.
+      if (!g_screen_cleared) console::write("\r\n");
+      g_screen_cleared = false;
+      console::write(std::string(1, cur.drive) + ":" + cur.dir + ">");
+      auto line = ReadLine();
+      if (run_line(line.view()) == Outcome::Exit) break;
+    } catch (const CommandBroken&) {
+      // "^C" is on the screen; the next prompt follows.
+    }
     std::string here = dos::current_host_dir();
     if (!here.empty() && chdir(here.c_str()) != 0) {
     }
   }
+  console::set_break_handler(nullptr);
 }
 
 }  // namespace doscmd

@@ -3,15 +3,29 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "console.h"
 #include "dospath.h"
+#include "drive_box.h"
 #include "interpreter.h"
 
 int main(int argc, char** argv) {
   console::open();
+  // Started from a shell in a directory whose DOS name would not fit:
+  // no command runs, rather than in some other directory.
+  if (console::is_owner()) {
+    if (std::size_t length = dos::host_cwd_too_deep()) {
+      char message[160];
+      std::snprintf(message, sizeof message,
+                    "The current directory is deeper than DOS allows:\r\nits DOS name has %zu characters, at most %zu fit.\r\n",
+                    length, dos::max_dir_length());
+      console::write(message);
+      return 1;
+    }
+  }
   // The interpreter follows the DOS current directory of the run.
   std::string here = dos::current_host_dir();
   if (!here.empty() && chdir(here.c_str()) != 0) {

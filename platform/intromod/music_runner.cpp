@@ -9,6 +9,8 @@
 #include "module_player.h"
 #include "notes.h"
 #include "process.h"
+#include "segment.h"
+#include "status_publisher.h"
 
 namespace intromod {
 namespace {
@@ -58,6 +60,7 @@ int run(const Arguments& args) {
   }
 
   audio::ModulePlayer player;
+  std::string title;
   audio::ModuleLookup found = audio::find_module(args.module);
   if (found.host_path.empty()) {
     console_note(found.reason + "; no music");
@@ -72,14 +75,23 @@ int run(const Arguments& args) {
         if (!engine->info().title.empty()) line += " (" + engine->info().title + ")";
         console_note(line);
       }
+      title = engine->info().title;
+      if (title.empty()) title = shown_name(args.module, found.host_path);
       player.start(std::move(engine), audio::SampleFormat{}, true);
     }
   }
 
-  // The child owns the keyboard and its break key while it runs.
-  console::set_break_watch(false);
-  const int status = process::run(program, {});
-  console::set_break_watch(true);
+  int status;
+  {
+    // What plays is published while the child runs, for its screen; the
+    // segment gets its file first, which the child attaches to.
+    segment::share();
+    StatusPublisher publisher(player, title);
+    // The child owns the keyboard and its break key while it runs.
+    console::set_break_watch(false);
+    status = process::run(program, {});
+    console::set_break_watch(true);
+  }
   player.stop();
   if (status < 0) {
     console_note("Bad command or file name");

@@ -131,6 +131,50 @@ TEST(SmallTerminal, ANoticeUntilItIsEnlargedThenTheScreenWithTheKeysTypedMeanwhi
   leave_restored(run);
 }
 
+// The menu's choice made while the notice shows starts the art browser
+// (through the interpreter) in the small terminal: it waits as well, and its
+// page comes when there is room.
+TEST(SmallTerminal, AProgramStartedWhileItIsSmallWaitsToo) {
+  PackDrive drive;
+  ProgramRun run(drive, in_pack(drive, "DRAVPACK", "dravpack.exe"));
+  follow(run, kToTheMenu);
+  run.pane().resize(70, 20);
+  expect_notice(run.pane(), "70x20");
+  run.pane().send({name("Down"), name("Enter")});
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  expect_notice(run.pane(), "70x20");
+  run.pane().resize(80, 25);
+  ASSERT_TRUE(run.pane().wait_for("More!")) << run.pane().screen();
+  EXPECT_EQ(run.pane().screen().find("enlarge the window"), std::string::npos) << run.pane().screen();
+  leave_restored(run);
+}
+
+// A picture asked for while the notice shows comes when there is room, as
+// it comes in an 80x25 terminal, with the cursor hidden as the viewer hid it.
+TEST(SmallTerminal, APictureAskedForMeanwhileComesWhenThereIsRoom) {
+  PackDrive drive;
+  const Launch viewer = in_pack(drive, "DRAVPACK/dravgif", "cshow.exe");
+  std::string reference;
+  {
+    ProgramRun run(drive, viewer);
+    follow(run, {{{}, "fire.gif"}, {{name("Enter")}, ""}});
+    settled_screen(run.pane());
+    reference = run.pane().screen_with_colours();
+    leave_restored(run);
+  }
+  ProgramRun run(drive, viewer);
+  follow(run, {{{}, "fire.gif"}});
+  run.pane().resize(70, 20);
+  expect_notice(run.pane(), "70x20");
+  run.pane().press("Enter");
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  expect_notice(run.pane(), "70x20");
+  run.pane().resize(80, 25);
+  EXPECT_EQ(wait_placed(run.pane(), reference, 0, 0, 80, 25), "") << run.pane().screen();
+  EXPECT_EQ(run.pane().format("#{cursor_flag}"), "0") << "the viewer hid the cursor for its picture";
+  leave_restored(run);
+}
+
 TEST(SmallTerminal, ASizeTheTerminalDoesNotReportCountsAs80x25) {
   // A pane of 80x25 whose size the program is told is 0x0 (stty), as a
   // pseudo-terminal without a window reports it.

@@ -93,6 +93,27 @@ TEST(TwoForms, TheSecondCanEndWithoutTouchingAnything) {
   EXPECT_EQ(read_application(dir + "/ALPHA.DVK"), "1 ALPHA\n");
 }
 
+// A second front end whose form waited and ended cleans up after it with
+// "if exist drav.dbf del drav.dbf": the working file of the form at work
+// is in use, and stays.
+TEST(TwoForms, ASecondFrontEndsCleanUpLeavesTheWorkingFileAlone) {
+  PackDrive drive;
+  const std::string dir = drive.host("DRAVPACK/dravapp");
+  ProgramRun first(drive, form(drive));
+  ASSERT_TRUE(first.pane().wait_for("Press ESC to Exit")) << first.pane().screen();
+  ProgramRun cleanup(drive, {bin("doscmd"), {"/C", "if exist drav.dbf del drav.dbf"}, dir, {}, {}, {}});
+  ASSERT_TRUE(cleanup.wait_ended(5000)) << cleanup.pane().screen();
+  EXPECT_NE(cleanup.pane().screen().find("Access denied"), std::string::npos) << cleanup.pane().screen();
+  ASSERT_TRUE(fs::exists(dir + "/drav.dbf"));
+  fill_in(first.pane(), "ALPHA");
+  ASSERT_TRUE(first.pane().wait_for("The name of saved file is : ALPHA.DVK")) << first.pane().screen();
+  first.pane().press("Enter");
+  ASSERT_TRUE(first.wait_ended(5000)) << first.pane().screen();
+  EXPECT_EQ(first.status(), 0);
+  EXPECT_EQ(read_application(dir + "/ALPHA.DVK"), "1 ALPHA\n");
+  EXPECT_FALSE(fs::exists(dir + "/drav.dbf"));
+}
+
 // Another program puts a file of its own under the working name while the
 // form runs: the form does not give that file the application's name.
 TEST(TwoForms, AFileThatTookTheWorkingNameKeepsIt) {

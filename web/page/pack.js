@@ -24,11 +24,12 @@
   });
   const fit = new FitAddon.FitAddon();
   term.loadAddon(fit);
-  term.loadAddon(new ImageAddon.ImageAddon({ sixelSupport: true, iipSupport: false }));
+  const images = new ImageAddon.ImageAddon({ sixelSupport: true, iipSupport: false });
+  term.loadAddon(images);
   term.open(document.getElementById('terminal'));
 
   const stats = { bytesIn: 0, audioFrames: 0, audioChunks: 0, audioStreams: 0, files: [], ended: null };
-  window.pack = { term, stats };
+  window.pack = { term, stats, images };
 
   const socket = new WebSocket((location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/ws');
   socket.binaryType = 'arraybuffer';

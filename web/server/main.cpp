@@ -19,6 +19,9 @@
 #ifndef PACK_WEB_INTERPRETER
 #define PACK_WEB_INTERPRETER ""
 #endif
+#ifndef PACK_WEB_TOOLS
+#define PACK_WEB_TOOLS ""
+#endif
 
 namespace {
 
@@ -27,7 +30,7 @@ void usage() {
                "usage: pack-web --port PORT [--listen ADDRESS] [--pack DIR] [--recordings DIR]\n"
                "                [--sessions N] [--idle SECONDS] [--first-uid UID]\n"
                "                [--processes N] [--memory MB] [--cpu SECONDS] [--file-size MB]\n"
-               "                [--drive-size MB]\n"
+               "                [--drive-size MB] [--screen text|pixels|sixel]\n"
                "Serves the pack at http://ADDRESS:PORT/ (ADDRESS 127.0.0.1 unless given).\n"
                "--pack names an installed pack directory (the one holding dravpack.exe);\n"
                "by default the demo pack of the build is served.\n");
@@ -49,6 +52,11 @@ int main(int argc, char** argv) {
   config.assets = PACK_WEB_ASSETS;
   config.sandbox.pack_dir = PACK_WEB_DEMO_PACK;
   config.sandbox.interpreter = PACK_WEB_INTERPRETER;
+  for (std::string tools = PACK_WEB_TOOLS; !tools.empty();) {
+    auto colon = tools.find(':');
+    config.sandbox.tools.push_back(tools.substr(0, colon));
+    tools = colon == std::string::npos ? "" : tools.substr(colon + 1);
+  }
   bool have_port = false;
   for (int i = 1; i < argc; ++i) {
     std::string opt = argv[i];
@@ -77,6 +85,13 @@ int main(int argc, char** argv) {
       config.listen = value;
     } else if (opt == "--pack") {
       config.sandbox.pack_dir = value;
+    } else if (opt == "--screen") {
+      std::string v = value;
+      if (v != "text" && v != "pixels" && v != "sixel") {
+        std::fprintf(stderr, "pack-web: --screen takes text, pixels or sixel, not %s\n", value);
+        return 2;
+      }
+      config.sandbox.screen = v;
     } else if (opt == "--recordings") {
       config.recordings = value;
     } else if (opt == "--assets") {

@@ -114,6 +114,15 @@ bool make_drive(const SandboxConfig& config, uid_t uid, SessionProcess* session,
     return false;
   }
   chmod((templ + "/bin/doscmd").c_str(), 0755);
+  for (const auto& tool : config.tools) {
+    const std::string to = templ + "/bin/" + fs::path(tool).filename().string();
+    fs::copy_file(tool, to, ec);
+    if (ec) {
+      *error = "cannot copy " + tool + ": " + ec.message();
+      return false;
+    }
+    chmod(to.c_str(), 0755);
+  }
   if (!chown_tree(templ, session->uid, session->gid, error)) return false;
   chmod(templ.c_str(), 0700);
   return true;
@@ -139,8 +148,8 @@ std::vector<std::string> bwrap_arguments(const SandboxConfig& config,
       "--setenv", "DOS_DRIVE_C", "/c", "--setenv", "COMSPEC", "/pack/doscmd",
       "--setenv", "PATH", "/pack",
       "--setenv", "PACK_AUDIO", "stream:/run/pack/audio",
+      "--setenv", "PACK_SCREEN", config.screen,
       "--", "/pack/doscmd", "/C", "dravpack"};
-  (void)config;
   return a;
 }
 
@@ -158,7 +167,7 @@ bool start_pack(const SandboxConfig& config, SessionProcess* session, std::strin
     env = {"TERM=xterm-256color", "COLORTERM=truecolor", "LANG=C.UTF-8",
            "HOME=" + session->drive, "DOS_DRIVE_C=" + session->drive,
            "COMSPEC=" + session->root + "/bin/doscmd", "PATH=" + session->root + "/bin",
-           "PACK_AUDIO=stream:" + session->audio_socket};
+           "PACK_AUDIO=stream:" + session->audio_socket, "PACK_SCREEN=" + config.screen};
   }
   std::vector<char*> argv;
   for (auto& s : args) argv.push_back(s.data());

@@ -24,6 +24,8 @@ struct Limits {
 struct SandboxConfig {
   std::string pack_dir;      // the installed pack, copied for each visitor
   std::string interpreter;   // doscmd, copied beside the drive
+  std::vector<std::string> tools;  // more of the pack's programs on its PATH (termcheck)
+  std::string screen = "text";     // PACK_SCREEN of the sessions: text keeps the page's text readable
   uid_t first_uid = 61000;   // session users, when the server runs as root
   bool use_bwrap = true;     // false where bubblewrap cannot run (loopback only)
   Limits limits;

@@ -168,9 +168,23 @@ struct Registry {
   std::vector<bool> uid_used;
   std::map<std::string, std::weak_ptr<Tab>> tabs;  // by token, for downloads
 
+  // A user that still runs a process (another server's session, or one
+  // that outlived its end) is not given to a new session.
+  static bool uid_busy(uid_t uid) {
+    if (geteuid() != 0) return false;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc", ec)) {
+      const std::string name = e.path().filename().string();
+      if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+      struct stat st;
+      if (stat(e.path().c_str(), &st) == 0 && st.st_uid == uid) return true;
+    }
+    return false;
+  }
+
   int take_uid() {
     for (std::size_t i = 0; i < uid_used.size(); ++i) {
-      if (!uid_used[i]) {
+      if (!uid_used[i] && !uid_busy(uid_of(static_cast<int>(i)))) {
         uid_used[i] = true;
         return static_cast<int>(i);
       }

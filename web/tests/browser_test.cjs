@@ -31,9 +31,15 @@ function sh(cmd) {
 }
 
 // --- the server ----------------------------------------------------------
+// Each run has session users and a directory for the drives of its own, so
+// that two runs on one machine (two checkouts) never meet.
+const firstUid = 61000 + 16 * Math.floor(Math.random() * 500);
+const drivesDir = fs.mkdtempSync(path.join(os.tmpdir(), 'pack-web-drives-'));
+fs.chmodSync(drivesDir, 0o711);  // the session users pass through to their own drives
 function startServer(args) {
   return new Promise((resolve, reject) => {
-    const child = spawn(path.join(build, 'bin/pack-web'), ['--port', '0', ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
+    const child = spawn(path.join(build, 'bin/pack-web'), ['--port', '0', '--first-uid', String(firstUid), ...args],
+                        { stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, TMPDIR: drivesDir } });
     let log = '';
     const onData = (d) => {
       log += d;
@@ -104,7 +110,7 @@ async function type(page, text) { await page.keyboard.type(text, { delay: 30 });
 
 function sessionUsers(serverPid) {
   // The session users' processes: everything run for a tab (pack-web logs the uid).
-  return sh("ps -eo uid=,pid=,comm= | awk '$1 >= 61000 && $1 < 62000'").trim();
+  return sh(`ps -eo uid=,pid=,comm= | awk '$1 >= ${firstUid} && $1 < ${firstUid + 16}'`).trim();
 }
 
 // --- the cases ------------------------------------------------------------
@@ -197,7 +203,7 @@ test('two tabs have separate drives, and a closed tab leaves no process within 5
   const b = await openTab(ctx.browser, ctx.server.url);
   await waitText(a, 'Do you have a sound card?');
   await waitText(b, 'Do you have a sound card?');
-  const drives = sh("ls -d /tmp/pack-web-?????? 2>/dev/null").trim().split('\n').filter(Boolean);
+  const drives = sh(`ls -d ${drivesDir}/pack-web-?????? 2>/dev/null`).trim().split('\n').filter(Boolean);
   if (drives.length < 2) throw new Error('expected two private drives, found: ' + drives.join(' '));
   for (const d of drives) {
     const mode = (fs.statSync(d).mode & 0o777).toString(8);
@@ -211,9 +217,9 @@ test('two tabs have separate drives, and a closed tab leaves no process within 5
   await a.close();
   await b.close();
   const end = Date.now() + 5000;
-  while (Date.now() < end && (sessionUsers() !== '' || sh('ls -d /tmp/pack-web-?????? 2>/dev/null').trim() !== '')) await sleep(100);
+  while (Date.now() < end && (sessionUsers() !== '' || sh(`ls -d ${drivesDir}/pack-web-?????? 2>/dev/null`).trim() !== '')) await sleep(100);
   if (sessionUsers() !== '') throw new Error('left running after 5 s:\n' + sessionUsers());
-  if (sh('ls -d /tmp/pack-web-?????? 2>/dev/null').trim() !== '') throw new Error('a drive was left behind');
+  if (sh(`ls -d ${drivesDir}/pack-web-?????? 2>/dev/null`).trim() !== '') throw new Error('a drive was left behind');
 });
 
 test('the ninth tab is refused with a busy page', async (ctx) => {
@@ -250,13 +256,13 @@ test('a visitor reaches nothing outside their drive, and sees no other session',
     }
     const text = await screenText(page);
     if (/root:|nobody:|pack-web/.test(text)) throw new Error('a host file was shown:\n' + text);
-    const drives = sh("ls -d /tmp/pack-web-??????").trim().split('\n');
+    const drives = sh(`ls -d ${drivesDir}/pack-web-??????`).trim().split('\n');
     for (const d of drives) {
       if (fs.existsSync(path.join(d, 'c', 'STOLEN.TXT')) && fs.readFileSync(path.join(d, 'c', 'STOLEN.TXT'), 'utf8').includes('root:'))
         throw new Error('the host password file was copied onto the drive');
     }
     // Seen from inside a session: its own processes only, and none of the host's files.
-    const pids = sh("ps -eo uid=,pid=,comm= | awk '$1 >= 61000 && $1 < 62000 && $3 == \"doscmd\" {print $2}'").trim().split('\n');
+    const pids = sh(`ps -eo uid=,pid=,comm= | awk '$1 >= ${firstUid} && $1 < ${firstUid + 16} && $3 == "doscmd" {print $2}'`).trim().split('\n');
     if (pids.length < 2) throw new Error('expected two sessions, found ' + pids.join(' '));
     const procs = sh(`nsenter -t ${pids[0]} -p -m -U --preserve-credentials sh -c 'ls /proc' 2>&1 || nsenter -t ${pids[0]} -p -m sh -c 'ls /proc'`);
     const inside = procs.split(/\s+/).filter((w) => /^\d+$/.test(w));
@@ -270,6 +276,35 @@ test('a visitor reaches nothing outside their drive, and sees no other session',
     ctx.note('inside a session: / holds ' + root.join(' ') + '; /proc shows ' + inside.length + ' processes');
     await page.close();
     await other.close();
+  } finally {
+    server.child.kill('SIGTERM');
+  }
+});
+
+test('the tab answers as a sixel terminal, and a GIF reaches it as a sixel image', async (ctx) => {
+  const server = await startServer(['--pack', ctx.promptPack]);
+  try {
+    const page = await openTab(ctx.browser, server.url);
+    await waitText(page, 'C:\\DRAVPACK>');
+    await type(page, 'termcheck');
+    await press(page, 'Enter');
+    await waitText(page, 'sixel yes');
+    const card = await screenText(page);
+    const cell = /cell (\d+)x(\d+) pixels/.exec(card);
+    if (!cell) throw new Error('termcheck knows no cell size:\n' + card);
+    ctx.note('termcheck in the tab: ' + cell[0]);
+    await press(page, 'Space');
+    await sleep(300);
+    await type(page, 'cd dravgif');
+    await press(page, 'Enter');
+    await type(page, 'cshow');
+    await press(page, 'Enter');
+    await waitText(page, 'GIF Picture Viewer');
+    await press(page, 'Enter');
+    await waitFor(page, () => window.pack.images.storageUsage > 0, 'a sixel image in the terminal');
+    const usage = await page.evaluate(() => window.pack.images.storageUsage);
+    ctx.note('the picture: ' + usage.toFixed(2) + ' MB of image storage in the tab');
+    await page.close();
   } finally {
     server.child.kill('SIGTERM');
   }
@@ -313,12 +348,14 @@ test('the server listens on loopback only unless --listen says otherwise', async
     // Whatever a failed case left open is closed before the next.
     for (const p of await browser.pages()) await p.close();
     const end = Date.now() + 5000;
-    while (Date.now() < end && sessionUsers() !== '') await sleep(100);
+    while (Date.now() < end && (sessionUsers() !== '' || sh(`ls -d ${drivesDir}/pack-web-?????? 2>/dev/null`).trim() !== ''))
+      await sleep(100);
   }
   await browser.close();
   server.child.kill('SIGTERM');
   await sleep(300);
   if (failed) console.log('--- server log ---\n' + server.log());
   fs.rmSync(tmp, { recursive: true, force: true });
+  fs.rmSync(drivesDir, { recursive: true, force: true });
   process.exit(failed ? 1 : 0);
 })().catch((e) => { console.log(e.stack || e); process.exit(1); });

@@ -12,13 +12,14 @@
 
 namespace audio_test {
 
-bool peer_render(const std::string& module, int rate, int channels, WavFile& out, std::string* error) {
+bool peer_render(const std::string& module, int rate, int channels, WavFile& out, std::string* error,
+                 const std::string& options) {
   TempDir dir;
   const std::string copy = dir.file(std::filesystem::path(module).filename().string());
   std::filesystem::copy_file(module, copy);
   const std::string command = "openmpt123 --render --no-float --dither 0 -q --force --samplerate " +
                               std::to_string(rate) + " --channels " + std::to_string(channels) +
-                              " '" + copy + "' >/dev/null 2>&1";
+                              " " + options + " '" + copy + "' >/dev/null 2>&1";
   int status = std::system(command.c_str());
   if (status != 0) {
     *error = "openmpt123 failed: " + std::to_string(status);

@@ -8,9 +8,11 @@
 
 namespace audio_test {
 
-// Renders `module` (host path) once with openmpt123 into `out`; false with
-// `error` set when openmpt123 failed.
-bool peer_render(const std::string& module, int rate, int channels, WavFile& out, std::string* error);
+// Renders `module` (host path) once with openmpt123 into `out`, with its
+// further `options` ("--filter 2"); false with `error` set when openmpt123
+// failed.
+bool peer_render(const std::string& module, int rate, int channels, WavFile& out, std::string* error,
+                 const std::string& options = "");
 
 // Renders through our player and the WAV sink into `wav_path`, waiting
 // until the song has ended.

@@ -8,6 +8,7 @@
 
 #include "harness.h"
 #include "peer_render.h"
+#include "test_module.h"
 #include "wav_file.h"
 
 namespace {
@@ -49,7 +50,7 @@ TEST_P(DmpCorpus, PlaysToItsEndAndEqualsOpenmpt123) {
   harness::Result r = run({"-l", base}, "wav:" + out.file("dmp.wav"));
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.status, 0) << r.errors;
-  EXPECT_EQ(trimmed(r.row_text(23)).substr(0, 9), "\u2551 Ended");
+  EXPECT_EQ(trimmed(r.row_text(22)).substr(0, 9), "\u2551 Ended");
 
   audio_test::WavFile ours, peer;
   std::string error;
@@ -83,7 +84,7 @@ TEST_F(Dmp, ScreenShowsTheModule) {
       {4, "\u2551 Time     00:00 / 01:25  ["},
       {6, "\u255101 "},
       {9, "\u255104 "},
-      {23, "\u2551 Playing   Volume 100%   Out none"},
+      {22, "\u2551 Playing   Volume 100%   Out none  Filter 8  Stereo 100%  Ramp -1  Amiga off"},
   };
   for (const Expect& e : rows) EXPECT_EQ(r.row_text(e.row).rfind(e.start, 0), 0u) << r.row_text(e.row);
   EXPECT_EQ(r.row_text(10).substr(0, 6), "\u2551   ");  // no fifth channel
@@ -96,9 +97,9 @@ TEST_F(Dmp, KeysPauseSeekAndChangeTheVolume) {
     int row;
     const char* expect;  // text at (row, 2)
   } cases[] = {
-      {"--- \x1b", 23, "Paused    Volume 85%"},
-      {"-----+=\x1b", 23, "Playing   Volume 85%"},
-      {"++\x1b", 23, "Playing   Volume 100%"},
+      {"--- \x1b", 22, "Paused    Volume 85%"},
+      {"-----+=\x1b", 22, "Playing   Volume 85%"},
+      {"++\x1b", 22, "Playing   Volume 100%"},
       {"\x1b[C\x1b[C\x1b[C\x1b", 3, "Order    003/018"},
       {"\x1b[C\x1b[C\x1b[D\x1b", 3, "Order    001/018"},
       {"\x1b[D\x1b", 3, "Order    000/018"},
@@ -107,6 +108,63 @@ TEST_F(Dmp, KeysPauseSeekAndChangeTheVolume) {
     harness::Result r = run({"-l", "ode"}, "none", c.keys);
     EXPECT_EQ(r.status, 0) << c.keys;
     EXPECT_EQ(r.text_at(c.row, 2, int(std::strlen(c.expect))), c.expect) << c.keys;
+  }
+}
+
+// Keys that change the sound or the view, on a module of three subsongs.
+TEST_F(Dmp, KeysForSubsongsViewsAndSettings) {
+  drive_.write_file("PACK\\DRAVMODZ\\three.it", audio_test::write_it(audio_test::three_song_module()));
+  struct Case {
+    const char* keys;
+    int row, col;
+    const char* expect;
+  } cases[] = {
+      {"\x1b", 1, 60, "Subsong 1 of 3"},
+      {"\x1b[6~\x1b", 1, 60, "Subsong 2 of 3"},
+      {"\x1b[6~\x1b", 3, 2, "Order    002/005"},
+      {"\x1b[6~\x1b[6~\x1b[6~\x1b", 1, 60, "Subsong 3 of 3"},
+      {"\x1b[6~\x1b[6~\x1b[5~\x1b", 1, 60, "Subsong 2 of 3"},
+      {"\x1b[5~\x1b", 1, 60, "Subsong 1 of 3"},
+      {"f\x1b", 22, 36, "Filter 1  Stereo 100%  Ramp -1  Amiga off"},
+      {"ffsrra\x1b", 22, 36, "Filter 2  Stereo 125%  Ramp 1  Amiga on"},
+      {"2\x1b", 6, 2, "Row\xE2\x94\x82  Channel 1"},
+      {"\t\t\x1b", 5, 26, "3 Message"},
+      {"\t\t\t\x1b", 6, 2, "Samples (2)"},
+  };
+  for (const Case& c : cases) {
+    harness::Result r = run({"-l", "three"}, "none", c.keys);
+    EXPECT_EQ(r.status, 0) << c.keys;
+    const std::string text = r.row_text(c.row);
+    EXPECT_NE(text.find(c.expect), std::string::npos) << c.keys << "\n" << text;
+  }
+}
+
+// The jukebox's "dmp -l NAME" plays every subsong, as openmpt123 does, and
+// a setting of the environment through the whole program.
+TEST_F(Dmp, AllSubsongsAndASettingEqualOpenmpt123) {
+  const std::string module = audio_test::write_it(audio_test::three_song_module());
+  drive_.write_file("PACK\\DRAVMODZ\\three.it", module);
+  audio_test::TempDir out;
+  out.write("three.it", module);
+  struct Case {
+    const char* variable;
+    const char* value;
+    const char* option;
+  } cases[] = {{"", "", ""}, {"PACK_AUDIO_STEREO", "30", "--stereo 30"}};
+  for (const Case& c : cases) {
+    Drive::Options o;
+    o.start_dir = "\\PACK\\DRAVMODZ";
+    o.env["PACK_AUDIO"] = "wav:" + out.file("dmp.wav");
+    if (*c.variable) o.env[c.variable] = c.value;
+    o.timeout_seconds = 30;
+    harness::Result r = drive_.run(harness::bin_path("dmp"), o, {"-l", "three"});
+    EXPECT_EQ(r.status, 0) << r.errors;
+    audio_test::WavFile ours, peer;
+    std::string error;
+    ASSERT_TRUE(audio_test::read_wav(out.file("dmp.wav"), ours, &error)) << error;
+    ASSERT_TRUE(audio_test::peer_render(out.file("three.it"), 48000, 2, peer, &error, c.option)) << error;
+    EXPECT_EQ(ours.frames(), peer.frames()) << c.option;
+    EXPECT_TRUE(ours.data == peer.data) << c.option;
   }
 }
 

@@ -44,7 +44,11 @@ TEST(PlayerView, RowsSayWhatPlays) {
   pos.tempo = 125;
   pos.seconds = 42.7;
   pos.levels = {1.0f, 0.0f, 0.1f, 0.5f};
-  dmp::ViewState state{"ode2ptk.mod", dmp::PlayState::Paused, 85, "wav", ""};
+  dmp::ViewState state;
+  state.file_name = "ode2ptk.mod";
+  state.state = dmp::PlayState::Paused;
+  state.volume = 85;
+  state.output = "wav";
   static Frame f;
   dmp::draw_player(module_info(4, 31), pos, state, f);
   struct Expect {
@@ -61,11 +65,15 @@ TEST(PlayerView, RowsSayWhatPlays) {
       {4, 69, "49%"},
       {6, 1, "01 "},
       {9, 1, "04 "},
+      {5, 2, " 1 Channels \xC4 2 Pattern \xC4 3 Message \xC4 4 Names "},
       {6, 40, "01 sample 1"},
-      {21, 40, "16 sample 16"},
-      {6, 59, "17 sample 17"},
-      {20, 59, "31 sample 31"},
-      {23, 2, "Paused    Volume 85%   Out wav"},
+      {20, 40, "15 sample 15"},
+      {6, 59, "16 sample 16"},
+      {19, 59, "29 sample 29"},
+      {20, 59, "+2 more"},
+      {22, 2, "Paused    Volume 85%   Out wav"},
+      {22, 36, "Filter 8  Stereo 100%  Ramp -1  Amiga off"},
+      {23, 2, "Esc end  Space pause  \x1B\x1A order  PgUp PgDn subsong  +- vol  Tab view  F S R A"},
   };
   for (const Expect& e : rows) EXPECT_EQ(row_text(f, e.row, e.col, int(std::strlen(e.text))), e.text) << e.row;
   // One column of 34-cell bars: full, empty, -20 dB, -6 dB; no fifth channel.
@@ -80,6 +88,10 @@ TEST(PlayerView, RowsSayWhatPlays) {
   EXPECT_EQ(f[0][0].ch, 0xC9);
   EXPECT_EQ(f[24][79].ch, 0xBC);
   EXPECT_EQ(f[1][11].attr, 0x1E);
+  // The view shown is bright in the row of views; one subsong says nothing.
+  EXPECT_EQ(f[5][5].attr, 0x1E);
+  EXPECT_EQ(f[5][17].attr, 0x17);
+  EXPECT_EQ(row_text(f, 1, 60, 7), "       ");
 }
 
 TEST(PlayerView, ManyChannelsAndNames) {
@@ -87,12 +99,12 @@ TEST(PlayerView, ManyChannelsAndNames) {
     int channels, names;
     int last_channel_row, last_channel_col;  // where the last shown number stands
     const char* channels_text;
-    const char* last_name_slot;              // text at (21, 59)
+    const char* last_name_slot;              // text at (20, 59)
   } cases[] = {
-      {16, 16, 21, 1, "Channels 16", ""},
-      {17, 40, 6, 20, "Channels 17", "+9 more"},
-      {32, 32, 21, 20, "Channels 32", "32 sample 32"},
-      {64, 33, 21, 20, "Channels 64 (32 shown)", "+2 more"},
+      {15, 15, 20, 1, "Channels 15", ""},
+      {16, 40, 6, 20, "Channels 16", "+11 more"},
+      {30, 30, 20, 20, "Channels 30", "30 sample 30"},
+      {64, 31, 20, 20, "Channels 64 (30 shown)", "+2 more"},
   };
   for (const Case& c : cases) {
     static Frame f;
@@ -100,12 +112,116 @@ TEST(PlayerView, ManyChannelsAndNames) {
     pos.levels.assign(static_cast<std::size_t>(c.channels), 0.5f);
     dmp::draw_player(module_info(c.channels, c.names), pos, {}, f);
     EXPECT_EQ(row_text(f, c.last_channel_row, c.last_channel_col, 2),
-              std::to_string(c.channels > 32 ? 32 : c.channels)) << c.channels;
+              std::to_string(c.channels > 30 ? 30 : c.channels)) << c.channels;
     EXPECT_EQ(row_text(f, 2, 56, int(std::strlen(c.channels_text))), c.channels_text);
-    EXPECT_EQ(row_text(f, 21, 59, int(std::strlen(c.last_name_slot))), c.last_name_slot) << c.names;
+    EXPECT_EQ(row_text(f, 20, 59, int(std::strlen(c.last_name_slot))), c.last_name_slot) << c.names;
     // Two columns of bars never run into the names panel.
     EXPECT_EQ(f[6][39].ch, 0xB3);
   }
+}
+
+TEST(PlayerView, PatternViewCentresTheRowPlaying) {
+  audio::ModuleInfo info = module_info(8, 4);
+  audio::ModulePosition pos;
+  pos.pattern = 2;
+  pos.row = 3;
+  pos.rows = 64;
+  dmp::ViewState state;
+  state.view = dmp::View::Pattern;
+  state.first_channel = 2;
+  // The cells the app asks for: rows -3..10 of channels 3 to 7.
+  EXPECT_EQ(dmp::pattern_first_row(pos), -3);
+  for (int r = 0; r < dmp::kPatternRows; ++r)
+    for (int c = 0; c < dmp::kPatternChannels; ++c) {
+      const int row = dmp::pattern_first_row(pos) + r;
+      if (row < 0) state.pattern.push_back({});
+      else state.pattern.push_back({"C-" + std::to_string(c) + " " + dmp::clock_text(row).substr(3) + "v40 A06",
+                                    "nnn iiuvv eff"});
+    }
+  static Frame f;
+  dmp::draw_player(info, pos, state, f);
+  struct Expect {
+    int row, col;
+    const char* text;
+  } rows[] = {
+      {5, 2, " 1 Channels \xC4 2 Pattern "},
+      {6, 2, "Row\xB3  Channel 3  \xB3  Channel 4"},
+      {6, 64, "Channel 7"},
+      {7, 2, "   "},       // before the pattern's first row
+      {10, 2, "000\xB3" "C-0 00v40 A06\xB3" "C-1 00v40 A06"},
+      {13, 2, "003\xB3" "C-0 03v40 A06"},  // the row playing, in the middle
+      {20, 2, "010\xB3"},
+  };
+  for (const Expect& e : rows) EXPECT_EQ(row_text(f, e.row, e.col, int(std::strlen(e.text))), e.text) << e.row;
+  EXPECT_EQ(f[13][2].attr & 0xF0, 0x30);  // the row playing stands out
+  EXPECT_EQ(f[12][2].attr & 0xF0, 0x10);
+  EXPECT_EQ(f[13][6].attr, 0x3F);   // note bright white, instrument cyan, effect yellow
+  EXPECT_EQ(f[13][10].attr, 0x3B);
+  EXPECT_EQ(f[13][16].attr, 0x3E);
+  EXPECT_EQ(f[6][1].ch, 0x11);   // channels 1 and 2 lie left
+  EXPECT_EQ(f[6][78].ch, 0x10);  // channel 8 right
+  EXPECT_EQ(dmp::first_channel_limit(info), 3);
+}
+
+TEST(PlayerView, MessageAndNamesViewsScroll) {
+  audio::ModuleInfo info = module_info(4, 20);
+  info.instrument_names = {"piano", "strings"};
+  for (int i = 1; i <= 20; ++i) info.message += "line " + std::to_string(i) + "\tend\n";
+  audio::ModulePosition pos;
+  struct Case {
+    dmp::View view;
+    int scroll;
+    int row, col;
+    const char* text;
+  } cases[] = {
+      {dmp::View::Message, 0, 6, 2, "line 1 end"},
+      {dmp::View::Message, 0, 20, 2, "line 15 end"},
+      {dmp::View::Message, 0, 21, 59, " lines 1-15 of 20 "},
+      {dmp::View::Message, 9, 6, 2, "line 6 end"},    // scrolled no further than the end
+      {dmp::View::Message, 9, 20, 2, "line 20 end"},
+      {dmp::View::Names, 0, 6, 2, "Samples (20)"},
+      {dmp::View::Names, 0, 6, 41, "Instruments (2)"},
+      {dmp::View::Names, 0, 7, 2, "01 sample 1"},
+      {dmp::View::Names, 0, 7, 41, "01 piano"},
+      {dmp::View::Names, 0, 20, 2, "+7 more"},
+      {dmp::View::Names, 6, 7, 2, "07 sample 7"},
+      {dmp::View::Names, 6, 20, 2, "20 sample 20"},
+      {dmp::View::Names, 6, 8, 41, "02 strings"},  // the short list stays put
+  };
+  for (const Case& c : cases) {
+    static Frame f;
+    dmp::ViewState state;
+    state.view = c.view;
+    state.scroll = c.scroll;
+    dmp::draw_player(info, pos, state, f);
+    EXPECT_EQ(row_text(f, c.row, c.col, int(std::strlen(c.text))), c.text) << c.row << " " << c.scroll;
+  }
+  EXPECT_EQ(dmp::scroll_limit(info, dmp::View::Message), 5);
+  EXPECT_EQ(dmp::scroll_limit(info, dmp::View::Names), 6);
+  EXPECT_EQ(dmp::scroll_limit(info, dmp::View::Pattern), 0);
+
+  static Frame f;
+  dmp::ViewState state;
+  state.view = dmp::View::Message;
+  info.message = "\n \n";
+  dmp::draw_player(info, pos, state, f);
+  EXPECT_EQ(row_text(f, 13, 24, 32), "This module has no song message.");
+}
+
+TEST(PlayerView, SubsongAndSettings) {
+  audio::ModuleInfo info = module_info(4, 1);
+  info.subsongs = 3;
+  audio::ModulePosition pos;
+  pos.subsong = 1;
+  pos.seconds = 5;
+  pos.duration = 10;  // of the subsong selected
+  dmp::ViewState state;
+  state.settings = {2, 200, 10, true};
+  static Frame f;
+  dmp::draw_player(info, pos, state, f);
+  EXPECT_EQ(row_text(f, 1, 60, 14), "Subsong 2 of 3");
+  EXPECT_EQ(row_text(f, 4, 11, 13), "00:05 / 00:10");
+  EXPECT_EQ(row_text(f, 22, 36, 40), "Filter 2  Stereo 200%  Ramp 10  Amiga on");
 }
 
 TEST(PlayerView, ClockAndBars) {
@@ -126,8 +242,13 @@ TEST(PlayerKeys, Table) {
   } cases[] = {
       {27, Action::End},          {' ', Action::TogglePause},   {0x100 | 75, Action::PreviousOrder},
       {0x100 | 77, Action::NextOrder}, {'+', Action::VolumeUp}, {'-', Action::VolumeDown},
-      {'q', Action::None},        {13, Action::None},           {0x100 | 72, Action::None},
-      {-1, Action::None},
+      {0x100 | 73, Action::PreviousSubsong}, {0x100 | 81, Action::NextSubsong},
+      {9, Action::NextView},      {'2', Action::ShowPattern},   {'4', Action::ShowNames},
+      {0x100 | 72, Action::ScrollUp}, {0x100 | 80, Action::ScrollDown},
+      {',', Action::ChannelsLeft}, {'>', Action::ChannelsRight},
+      {'f', Action::StepFilter},  {'S', Action::StepStereo},    {'r', Action::StepRamping},
+      {'A', Action::ToggleAmiga}, {'q', Action::None},          {13, Action::None},
+      {'5', Action::None},        {-1, Action::None},
   };
   for (const Case& c : cases) EXPECT_EQ(dmp::action_for_key(c.key), c.action) << c.key;
 }

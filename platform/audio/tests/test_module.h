@@ -1,0 +1,45 @@
+// Small Impulse Tracker modules made in code for the tests: orders with
+// the skip and end markers (several subsongs in one file), a song message,
+// named samples, silent stretches. One looped square-wave sample sounds
+// under every sample name, so a note holds until it is cut.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace audio_test {
+
+constexpr int kNoteCut = 254;   // "^^^": the channel falls silent
+constexpr int kSkipOrder = 254; // "+++" in the order list
+constexpr int kEndOrder = 255;  // "---": the end of a song
+
+struct TestEvent {
+  int row = 0, channel = 0;
+  int note = -1;         // 0..119 (C-0 is 0, C-5 is 60), kNoteCut, -1 none
+  int sample = 0;        // 1-based, 0 none
+  int volume = -1;       // 0..64, -1 none
+  int command = 0;       // 1 is A, 2 is B ...; 0 none
+  int param = 0;
+};
+
+struct TestPattern {
+  int rows = 64;
+  std::vector<TestEvent> events;
+};
+
+struct TestModule {
+  std::string title;
+  std::string message;   // lines joined by '\n'
+  int channels = 4;
+  int speed = 6, tempo = 125;
+  std::vector<int> order;              // pattern numbers, kSkipOrder, kEndOrder
+  std::vector<TestPattern> patterns;
+  std::vector<std::string> sample_names = {"square"};
+};
+
+std::string write_it(const TestModule& m);
+
+// Three songs divided by the end marker: pattern 0, then 1, then 2, each a
+// few seconds of notes on four channels.
+TestModule three_song_module();
+
+}  // namespace audio_test

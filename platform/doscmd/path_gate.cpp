@@ -1,0 +1,46 @@
+// Which words of each internal command are paths, and the box check on them.
+#include "path_gate.h"
+
+#include "dospath.h"
+#include "drive_box.h"
+
+namespace doscmd {
+
+bool dos_path_stays_inside(std::string_view path) {
+  auto r = dos::resolve(path);
+  if (!r) return true;
+  std::string host = dos::to_host(r->drive, r->dir);
+  return host.empty() || dos::inside_drive(r->drive, host);
+}
+
+bool host_path_stays_inside(const std::string& host_path) {
+  char drive = dos::drive_holding(host_path);
+  return drive == 0 || dos::inside_drive(drive, host_path);
+}
+
+bool internal_paths_stay_inside(Internal command, std::string_view args) {
+  std::vector<std::string> w = words(args);
+  std::size_t paths = 0;  // how many leading words are paths
+  switch (command) {
+    case Internal::Cd: case Internal::Md: case Internal::Rd: case Internal::Ren: case Internal::Type:
+    case Internal::Del: case Internal::Dir:
+      paths = 1;
+      break;
+    case Internal::Copy:
+      paths = 2;
+      break;
+    case Internal::If: {
+      IfCondition c = parse_if(args);
+      return c.kind != IfCondition::Kind::Exist || dos_path_stays_inside(c.operand);
+    }
+    default:
+      return true;
+  }
+  for (std::size_t i = 0; i < w.size() && i < paths; ++i) {
+    if (w[i].size() >= 2 && w[i][0] == '/') continue;  // a switch ("dir /w")
+    if (!dos_path_stays_inside(w[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace doscmd
