@@ -21,6 +21,7 @@
 #include "keyboard.h"
 #include "process.h"
 #include "segment.h"
+#include "session_record.h"
 #include "terminal.h"
 #include "terminal_geometry.h"
 #include "terminal_palette.h"
@@ -335,6 +336,7 @@ void open() {
   }
   bool created = false;
   g.seg = segment::get(&created);
+  if (created) record::start_if_asked();
   g.owner = created;
   g.writer = new (g_writer_store) terminal::Writer(g.seg, 1);
   g.screen = new (g_screen_store) screen::Screen(g.seg->model, g.writer);

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "cp437.h"
+#include "session_record.h"
 #include "terminal_geometry.h"
 
 namespace terminal {
@@ -107,7 +108,10 @@ void Writer::emit(std::string_view bytes) {
   }
   flush();
   if (bytes.size() > sizeof buf_) {
-    if (!geometry().too_small) write_all(fd_, bytes.data(), bytes.size());
+    if (!geometry().too_small) {
+      write_all(fd_, bytes.data(), bytes.size());
+      record::output(bytes.data(), bytes.size());
+    }
     return;
   }
   std::memcpy(buf_ + used_, bytes.data(), bytes.size());
@@ -118,7 +122,10 @@ void Writer::flush() {
   if (used_ == 0) return;
   // While the terminal is too small it shows the notice, not the pack: the
   // segment keeps the truth, and a repaint shows it when there is room.
-  if (!geometry().too_small) write_all(fd_, buf_, used_);
+  if (!geometry().too_small) {
+    write_all(fd_, buf_, used_);
+    record::output(buf_, used_);
+  }
   used_ = 0;
 }
 
@@ -274,7 +281,10 @@ void Writer::repaint() {
 
 void Writer::raw(std::string_view bytes) {
   flush();
-  if (!geometry().too_small) write_all(fd_, bytes.data(), bytes.size());
+  if (!geometry().too_small) {
+    write_all(fd_, bytes.data(), bytes.size());
+    record::output(bytes.data(), bytes.size());
+  }
   forget_state();
 }
 

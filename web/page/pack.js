@@ -28,7 +28,7 @@
   term.loadAddon(images);
   term.open(document.getElementById('terminal'));
 
-  const stats = { bytesIn: 0, audioFrames: 0, audioChunks: 0, audioStreams: 0, files: [], ended: null };
+  const stats = { bytesIn: 0, audioBytes: 0, audioFrames: 0, audioChunks: 0, audioStreams: 0, files: [], ended: null };
   window.pack = { term, stats, images };
 
   const socket = new WebSocket((location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/ws');
@@ -109,6 +109,7 @@
     source.start(playAt);
     playAt += buffer.duration;
     stats.audioFrames += frames;
+    stats.audioBytes += bytes.length;
     stats.audioChunks += 1;
   }
 

@@ -310,6 +310,28 @@ test('the tab answers as a sixel terminal, and a GIF reaches it as a sixel image
   }
 });
 
+test('a recording plays at /play/NAME.cast', async (ctx) => {
+  const dir = path.join(ctx.tmp, 'casts');
+  fs.mkdirSync(dir, { recursive: true });
+  fs.writeFileSync(path.join(dir, 'road.cast'),
+    '{"version": 2, "width": 80, "height": 25}\n' +
+    '[0.0, "o", "\\u001b[H\\u001b[2J"]\n' +
+    '[0.2, "o", "\\u001b[5;10H\\u001b[38;2;85;255;255mA RECORDED RUN OF THE PACK"]\n');
+  const server = await startServer(['--recordings', dir]);
+  try {
+    const page = await ctx.browser.newPage();
+    await page.goto(server.url + 'play/road.cast');
+    await waitFor(page, () => document.body.innerText.includes('A RECORDED RUN OF THE PACK'), 'the recording to play');
+    for (const bad of ['play/..%2Fcasts', 'play/nothere.cast', 'casts/..%2F..%2Fetc%2Fpasswd']) {
+      const res = await get(server.url + bad);
+      if (res.status !== 404) throw new Error(bad + ' gave ' + res.status);
+    }
+    await page.close();
+  } finally {
+    server.child.kill('SIGTERM');
+  }
+});
+
 test('the server listens on loopback only unless --listen says otherwise', async (ctx) => {
   const port = new URL(ctx.server.url).port;
   const lines = sh(`ss -Hltn 'sport = :${port}'`).trim().split('\n').filter(Boolean);
