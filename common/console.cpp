@@ -392,7 +392,7 @@ void write_glyphs(std::string_view bytes) {
   check_input_while_writing();
 }
 
-void echo_glyphs(std::string_view bytes) {
+void teletype_glyphs(std::string_view bytes) {
   open();
   g.screen->put_run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   check_input_while_writing();

@@ -35,8 +35,9 @@ void write(std::string_view bytes);
 // wrapping or scrolling (what passes column 80 is dropped).
 void write_glyphs(std::string_view bytes);
 // Glyphs through the teletype, wrapping and scrolling as the stream does,
-// no control character interpreted: the echo of a typed line.
-void echo_glyphs(std::string_view bytes);
+// no control character interpreted: the echo of a typed line, a file name
+// in a line of output.
+void teletype_glyphs(std::string_view bytes);
 void goto_xy(int col, int row);
 int cursor_col();
 int cursor_row();
