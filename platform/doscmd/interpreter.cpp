@@ -299,7 +299,7 @@ Outcome copy_to_null(const std::string& dir, const std::vector<std::string>& fil
   int copied = 0;
   for (const auto& f : files) {
     std::string from = join(dir, f);
-    if (!host_path_stays_inside(from)) { say_line("Access denied"); continue; }
+    if (!entry_stays_inside(dir, f)) { say_line("Access denied"); continue; }
     int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) { say_line("Access denied"); continue; }
     char buf[65536];
@@ -349,7 +349,7 @@ Outcome cmd_copy(std::string_view args) {
     std::string existing = to_dir.find(name);
     std::string to = existing.empty() ? name : existing;
     // A name that a wildcard found may be a link out of the drive.
-    if (!host_path_stays_inside(join(src.host_dir, f)) || !host_path_stays_inside(join(dest_dir, to))) {
+    if (!entry_stays_inside(src.host_dir, f) || (!existing.empty() && !entry_stays_inside(dest_dir, to))) {
       say_line("Access denied");
       continue;
     }
