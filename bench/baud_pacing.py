@@ -8,7 +8,10 @@ in turn: paced to the end (A), then with Esc sent 3 s in (B). It gives the
 time the picture takes (from the first byte after the terminal's set-up to
 the last before its restore; goal 10 s within 5%), the longest gap between
 two reads of the terminal (goal at most 50 ms), and the time from Esc to
-the picture's last byte (goal at most 50 ms). Each run's screen, as the
+the picture's last byte (goal at most 50 ms). A stretch of the picture
+made only of colour changes gives the terminal nothing to read until what
+follows it (12 bytes take 50 ms at 2400), so the gap is also shown beyond
+the picture's own longest such stretch. Each run's screen, as the
 terminal shows it just before the restore, is replayed into a tmux pane and
 compared with the screen at full speed.
 
@@ -17,6 +20,7 @@ compared with the screen at full speed.
 import fcntl
 import os
 import pty
+import re
 import select
 import shutil
 import struct
@@ -27,7 +31,7 @@ import termios
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-PICTURES = ["alv_bs-ansilove.ans", "alv_cl!-al05.ans", "x84_us-path.ans", "a2u_md-lof1.ans",
+PICTURES = ["x84_shl-wntr.asc", "alv_bs-ansilove.ans", "alv_cl!-al05.ans", "x84_us-path.ans", "a2u_md-lof1.ans",
             "enig_MSGLIST.ANS", "a2u_xmascard.ans"]
 SIZE = 2400
 BAUD = 2400
@@ -90,10 +94,31 @@ def picture_window(reads):
         offset += len(data)
     stream = b"".join(d for _, d in reads)
     begin = stream.find(SETUP_END) + len(SETUP_END)
+    for query in DEVICE_ATTRIBUTES:  # the start-up questions end with this one
+        if stream.find(query) >= 0:
+            begin = max(begin, stream.find(query) + len(query))
     end = stream.find(RESTORE)
     first = next(i for i, at in enumerate(starts) if at + len(reads[i][1]) > begin)
     last = max(i for i, at in enumerate(starts) if at < end)
     return first, last
+
+
+TOKEN = re.compile(rb"\x1b\[[0-9;?=]*[ -/]*[@-~]|\x1b.?|.", re.S)
+
+
+def silent_stretch(data):
+    """The longest stretch of the picture, in bytes, that gives a terminal
+    nothing to read: escape sequences that only change the colours or the
+    modes, up to and with the next thing that shows (a character, a line
+    break, a cursor move). At 2400 bits per second, 12 bytes take 50 ms."""
+    longest = run = 0
+    for t in TOKEN.findall(data):
+        run += len(t)
+        silent = t.startswith(b"\x1b") and (len(t) < 3 or t[-1:] not in b"ABCDHfuJK")
+        if not silent:
+            longest = max(longest, run)
+            run = 0
+    return max(longest, run)
 
 
 def shown_before_restore(reads):
@@ -102,22 +127,36 @@ def shown_before_restore(reads):
     return stream[:cut] if cut >= 0 else stream
 
 
+_panes = 0
+
+
 def tmux_screen(stream, tmp, tag):
-    """What an 80x25 tmux pane shows after the bytes: rows with colours."""
-    path = os.path.join(tmp, tag + ".bytes")
+    """What an 80x25 tmux pane shows after the bytes: rows with colours,
+    once two looks in a row agree."""
+    global _panes
+    _panes += 1
+    path = os.path.join(tmp, "%s%d.bytes" % (tag, _panes))
     with open(path, "wb") as f:
         f.write(stream)
-    sock = "baudbench%d" % os.getpid()
+    sock = "baudbench%d-%d" % (os.getpid(), _panes)
     subprocess.run(["tmux", "-L", sock, "-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25",
                     "stty raw -echo -opost; cat '%s'; touch '%s.done'; sleep 60" % (path, path)], check=True)
-    for _ in range(500):
-        if os.path.exists(path + ".done"):
-            break
-        time.sleep(0.01)
-    time.sleep(0.05)
-    shot = subprocess.run(["tmux", "-L", sock, "capture-pane", "-p", "-e", "-t", "0"], capture_output=True).stdout
-    subprocess.run(["tmux", "-L", sock, "kill-server"], capture_output=True)
-    return shot
+    try:
+        for _ in range(1000):
+            if os.path.exists(path + ".done"):
+                break
+            time.sleep(0.01)
+        shot = None
+        for _ in range(100):
+            time.sleep(0.05)
+            again = subprocess.run(["tmux", "-L", sock, "capture-pane", "-p", "-e", "-t", "0"],
+                                   capture_output=True).stdout
+            if again == shot:
+                break
+            shot = again
+        return shot
+    finally:
+        subprocess.run(["tmux", "-L", sock, "kill-server"], capture_output=True)
 
 
 def main():
@@ -125,12 +164,13 @@ def main():
     doscmd = os.path.join(build, "bin", "doscmd")
     sys.path.insert(0, os.path.join(ROOT, "bench", "lib"))
     import benchlib
-    pictures = PICTURES[:2] if os.environ.get("PACK_BENCH_QUICK") else PICTURES
+    pictures = PICTURES[:3] if os.environ.get("PACK_BENCH_QUICK") else PICTURES
     if shutil.which("tmux") is None:
         print("tmux is missing")
         return 1
     tmp = tempfile.mkdtemp()
     durations, gaps, esc_to_last, esc_to_exit = [], [], [], []
+    beyond = []
     mismatches = []
     try:
         print("type of %d bytes at PACK_BAUD=%d (%.2f s on the line), pairs in turn: paced, then Esc at 3 s" %
@@ -160,7 +200,9 @@ def main():
                 same = tmux_screen(shown_before_restore(reads), tmp, "esc") == full_screen
                 return reads[last][0] - esc_at, exit_at - esc_at, same
 
+            floor = silent_stretch(data) * 10 / BAUD
             a, b = benchlib.interleave(1, paced, skipped)
+            beyond.extend(max(0.0, gap - floor) for _, gap, _ in a)
             for took, gap, same in a:
                 durations.append(took)
                 gaps.append(gap)
@@ -171,9 +213,9 @@ def main():
                 esc_to_exit.append(to_exit)
                 if not same:
                     mismatches.append(name + " after Esc")
-            print("  %-20s picture %.3f s, longest gap %.1f ms; Esc: last byte after %.1f ms, exit after %.1f ms; "
-                  "screen as at full speed: %s" %
-                  (name, a[0][0], a[0][1] * 1000, b[0][0] * 1000, b[0][1] * 1000,
+            print("  %-20s picture %.3f s, longest gap %.1f ms (its longest silent stretch %.1f ms); "
+                  "Esc: last byte after %.1f ms, exit after %.1f ms; screen as at full speed: %s" %
+                  (name, a[0][0], a[0][1] * 1000, floor * 1000, b[0][0] * 1000, b[0][1] * 1000,
                    "yes" if a[0][2] and b[0][2] else "NO"))
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
@@ -183,6 +225,8 @@ def main():
                  "10 s within 5%")
     benchlib.row("type at PACK_BAUD=2400: longest gap between terminal reads", benchlib.span(gaps, " ms", 1000),
                  "%.1f ms a byte" % (10000 / BAUD), "", "<= 50 ms")
+    benchlib.row("type at PACK_BAUD=2400: longest gap beyond the picture's own silent stretch",
+                 benchlib.span(beyond, " ms", 1000), "", "", "")
     benchlib.row("type at PACK_BAUD=2400: Esc to the picture's last byte", benchlib.span(esc_to_last, " ms", 1000),
                  "", "", "<= 50 ms")
     benchlib.row("type at PACK_BAUD=2400: Esc to the end of doscmd", benchlib.span(esc_to_exit, " ms", 1000), "", "", "")

@@ -19,9 +19,11 @@
 #include "baud_rate.h"
 #include "cp437.h"
 #include "keyboard.h"
+#include "pixel_writer.h"
 #include "process.h"
 #include "segment.h"
 #include "session_record.h"
+#include "snapshot.h"
 #include "terminal.h"
 #include "terminal_geometry.h"
 #include "terminal_palette.h"
@@ -44,6 +46,7 @@ constexpr int kCreatorCheckMs = 250;
 struct State {
   segment::Segment* seg = nullptr;
   terminal::Writer* writer = nullptr;
+  pixel::Writer* pixels = nullptr;  // the screen goes out as pixels (else as text)
   screen::Screen* screen = nullptr;
   ansi::Parser parser;
   ansi::ScreenExecutor* executor = nullptr;
@@ -66,8 +69,22 @@ int g_ending = 0;  // a thread is ending the program
 alignas(terminal::Writer) unsigned char g_writer_store[sizeof(terminal::Writer)];
 alignas(screen::Screen) unsigned char g_screen_store[sizeof(screen::Screen)];
 alignas(ansi::ScreenExecutor) unsigned char g_executor_store[sizeof(ansi::ScreenExecutor)];
+alignas(pixel::Writer) unsigned char g_pixels_store[sizeof(pixel::Writer)];
 
 void on_resize(int) { g_resized = 1; }
+
+// The screen reaches the terminal as text or as pixels.
+void show_cursor_and_flush() {
+  if (g.pixels) g.pixels->frame();
+  else g.writer->sync_cursor();
+  g.writer->flush();
+}
+
+void repaint_screen() {
+  if (g.pixels) g.pixels->repaint();
+  else g.writer->repaint();
+  g.writer->flush();
+}
 
 // A program ended by a signal first ends the program it is waiting for
 // (which does the same with its own child), so that none of them goes on
@@ -197,9 +214,8 @@ void write_to_terminal(const char* p, std::size_t n) {
 // The whole screen again from the segment, and then the program's own
 // part (a picture) through its listener.
 void repaint_for_new_size() {
-  const bool picture_was_shown = g.seg->overdrawn;
-  g.writer->repaint();
-  g.writer->flush();
+  const bool picture_was_shown = g.seg->overdrawn || g.seg->pixel.overdrawn;
+  repaint_screen();
   if (g.repaint_listener) g.repaint_listener(picture_was_shown);
 }
 
@@ -248,11 +264,15 @@ bool pump(int timeout_ms) {
   if (g.input_ended) return false;
   for (;;) {
     int wait = g.decoder.pending() ? kEscapeTimeoutMs : timeout_ms;
+    // The pixel screen's cursor and blinking cells change phase meanwhile.
+    const int blink = g.pixels && !g.decoder.pending() ? g.pixels->ms_to_blink() : -1;
+    const bool blink_first = blink >= 0 && (wait < 0 || blink < wait);
+    const int until = blink_first ? blink : wait;
     // The creator's end wakes the wait; without a descriptor for it, the
     // wait is cut into pieces to look.
     struct pollfd p[2] = {{0, POLLIN, 0}, {segment::creator_fd(), POLLIN, 0}};
     bool creator_watched = p[1].fd >= 0 || g.owner;
-    int piece = !creator_watched && (wait < 0 || wait > kCreatorCheckMs) ? kCreatorCheckMs : wait;
+    int piece = !creator_watched && (until < 0 || until > kCreatorCheckMs) ? kCreatorCheckMs : until;
     int r = poll(p, p[1].fd >= 0 ? 2 : 1, piece);
     end_if_creator_gone();
     if (r < 0) {
@@ -260,7 +280,7 @@ bool pump(int timeout_ms) {
       g.input_ended = true;
       return false;
     }
-    if (r == 0 && piece != wait) {
+    if (r == 0 && piece != until) {
       if (wait > 0) timeout_ms = wait - piece;
       continue;
     }
@@ -269,6 +289,11 @@ bool pump(int timeout_ms) {
       if (g.decoder.pending()) {
         g.decoder.timeout(push_key);
         if (g.seg->key_count > 0) return true;
+        continue;
+      }
+      if (blink_first) {
+        show_cursor_and_flush();
+        if (timeout_ms >= 0) timeout_ms = timeout_ms > until ? timeout_ms - until : 0;
         continue;
       }
       return true;
@@ -370,6 +395,17 @@ void open() {
     terminal::detect(0, 1, g.decoder, push_key, caps, environ);
     g.seg->truecolour = caps.colours == terminal::kColours24bit;
     if (caps.colours == terminal::kColoursPalette) terminal::set_vga_palette(1, caps);
+    pixel::choose_mode(g.seg, 1);
+  }
+  if (g.seg->pixel.mode != pixel::kText) {
+    if (const vga::Font* font = vga::console_font()) {
+      g.pixels = new (g_pixels_store) pixel::Writer(g.seg, *g.writer, *font);
+      g.screen->set_sink(g.pixels);
+      if (created) g.pixels->start();
+    } else {
+      g.seg->pixel.mode = pixel::kText;  // the font went away after the owner read it
+      g.writer->repaint();
+    }
   }
   // A program started while the terminal is too small waits before it
   // draws anything.
@@ -392,7 +428,7 @@ void write_glyphs(std::string_view bytes) {
   check_input_while_writing();
 }
 
-void echo_glyphs(std::string_view bytes) {
+void teletype_glyphs(std::string_view bytes) {
   open();
   g.screen->put_run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   check_input_while_writing();
@@ -423,10 +459,23 @@ void set_ice_colours(bool on) {
   if (g.seg->ice_colours == on) return;
   g.seg->ice_colours = on;
   g.writer->forget_state();
-  g.writer->repaint();
+  if (g.pixels) g.pixels->repaint_later();
+  else repaint_screen();
 }
 
-void set_cursor_visible(bool visible) { open(); g.writer->emit(visible ? "\x1b[?25h" : "\x1b[?25l"); }
+void set_letter_spacing(int dots) {
+  open();
+  const uint8_t nine = dots == 9;
+  if (g.seg->pixel.nine_dots == nine) return;
+  g.seg->pixel.nine_dots = nine;
+  if (g.pixels) g.pixels->repaint_later();
+}
+
+void set_cursor_visible(bool visible) {
+  open();
+  if (g.pixels) g.pixels->set_cursor_visible(visible);
+  else g.writer->emit(visible ? "\x1b[?25h" : "\x1b[?25l");
+}
 
 void save_region(int top, int left, int bottom, int right, Cell* out) {
   open();
@@ -444,19 +493,31 @@ void flush() {
   open();
   handle_resize();
   settle_decoder();  // before a child starts, every key read is in the queue
-  g.writer->sync_cursor();
-  g.writer->flush();
+  show_cursor_and_flush();
 }
 
 void raw_output(std::string_view bytes) {
   open();
   handle_resize();
-  g.writer->raw(bytes);
+  if (g.pixels) g.pixels->raw(bytes);
+  else g.writer->raw(bytes);
 }
 
 void mark_overdrawn(int, int, int, int) { open(); g.seg->overdrawn = 1; }
 
-void repaint() { open(); g.writer->repaint(); g.writer->flush(); }
+void repaint() { open(); repaint_screen(); }
+
+void show_as_text() {
+  open();
+  if (!g.pixels) return;
+  g.pixels->finish();
+  g.seg->pixel.whole_pending = 1;  // for the program that draws pixels next
+  g.pixels = nullptr;
+  g.screen->set_sink(g.writer);
+  if (!g.seg->pixel.cursor_hidden) g.writer->emit("\x1b[?25h");
+  g.writer->repaint();
+  g.writer->flush();
+}
 
 void set_repaint_listener(RepaintListener listener) { open(); g.repaint_listener = listener; }
 
@@ -556,14 +617,18 @@ void close() {
   if (!g.seg || g.closed) return;
   g.closed = true;
   settle_decoder();  // a key read ahead goes to the parent
-  g.writer->sync_cursor();
-  g.writer->flush();
+  show_cursor_and_flush();  // the terminal shows the last screen, as the snapshot does
+  if (g.owner && g.pixels) {
+    g.pixels->finish();  // the images go with the alternate screen
+    g.writer->flush();
+  }
   if (g.owner) {
     if (terminal::is_set_up()) {
       bool had_screen = g.seg->terminal;
       terminal::restore();
       if (had_screen) write_last_screen();
     }
+    pixel::write_requested_snapshot(*g.seg);
     segment::remove_own();
     // Said now that the normal screen is back, where it stays readable.
     const char* note = segment::note();

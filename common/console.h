@@ -35,8 +35,9 @@ void write(std::string_view bytes);
 // wrapping or scrolling (what passes column 80 is dropped).
 void write_glyphs(std::string_view bytes);
 // Glyphs through the teletype, wrapping and scrolling as the stream does,
-// no control character interpreted: the echo of a typed line.
-void echo_glyphs(std::string_view bytes);
+// no control character interpreted: the echo of a typed line, a file name
+// in a line of output.
+void teletype_glyphs(std::string_view bytes);
 void goto_xy(int col, int row);
 int cursor_col();
 int cursor_row();
@@ -51,6 +52,9 @@ void set_cursor_visible(bool visible);
 // The blink bit shown as a bright background (pictures that declare iCE
 // colours); the next clear of the screen turns it off again.
 void set_ice_colours(bool on);
+// Cells 8 or 9 pixels wide where the screen is drawn as pixels (and in the
+// snapshot), as a picture's SAUCE asks; the next clear makes them 8 again.
+void set_letter_spacing(int dots);
 
 // Rectangles, inclusive, as SAVESCREEN and RESTSCREEN take them.
 // `out` holds (bottom-top+1)*(right-left+1) cells, row by row.
@@ -68,6 +72,10 @@ void raw_output(std::string_view bytes);
 void mark_overdrawn(int top, int left, int bottom, int right);
 // Draws the whole screen again from the segment (after a resize, a picture).
 void repaint();
+// This program draws the screen as text even where the run draws pixels
+// (the test card shows the terminal's own font); the pixel screen comes
+// back whole when the program ends.
+void show_as_text();
 // The resize notice: called after the console drew the screen again from
 // the segment because the terminal changed size (or has room again after
 // it was too small), so that a program puts back what the segment does

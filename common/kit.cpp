@@ -80,12 +80,12 @@ int read_typed_line(char* out) {
       while (length < last && length < kMaxTyped) {
         char c = g_previous[length];
         out[length++] = c;
-        console::echo_glyphs(std::string_view(&c, 1));
+        console::teletype_glyphs(std::string_view(&c, 1));
       }
     } else if (k >= 32 && length < kMaxTyped) {
       char c = static_cast<char>(k);
       out[length++] = c;
-      console::echo_glyphs(std::string_view(&c, 1));
+      console::teletype_glyphs(std::string_view(&c, 1));
     }
   }
   for (int i = 0; i < length; ++i) g_previous[i] = out[i];

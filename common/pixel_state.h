@@ -35,4 +35,8 @@ struct State {
   char reason[96];            // why this mode was chosen, for the test card
 };
 
+// Brings every field of a state read from a segment another process can
+// write into its range (an attaching program trusts none of them).
+void keep_in_bounds(State& st);
+
 }  // namespace pixel

@@ -314,6 +314,7 @@ void keep_in_bounds(Segment* s) {
     if (!well_formed_dir(dir)) std::strcpy(dir, "\\");
   }
   s->caps.version[sizeof s->caps.version - 1] = '\0';
+  pixel::keep_in_bounds(s->pixel);
   if (s->saved.undo_length > terminal::kUndoBytes) s->saved.undo_length = 0;
   if (s->saved.termios_fd > 1) s->saved.termios_fd = 0;
 }

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "music_status.h"
+#include "pixel_state.h"
 #include "screen.h"
 #include "terminal_caps.h"
 #include "terminal_saved.h"
@@ -46,6 +47,8 @@ struct Segment {
 
   // What the terminal answered to the start-up queries.
   terminal::Caps caps;
+  // The screen drawn as pixels: its mode and what the terminal holds.
+  pixel::State pixel;
 
   // Keyboard type-ahead: DOS key codes (an extended key takes two entries).
   uint8_t keys[kKeyQueue];

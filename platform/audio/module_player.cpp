@@ -133,8 +133,11 @@ void ModulePlayer::step_order(int delta) {
 void ModulePlayer::step_subsong(int delta) {
   std::lock_guard lock(mutex_);
   if (!engine_) return;
+  // Past the first or the last there is nothing to select: the song goes
+  // on (a module of one subsong is not started again).
   const int target = engine_->position().subsong + delta;
-  engine_->select_subsong(std::clamp(target, 0, engine_->info().subsongs - 1));
+  if (target < 0 || target >= engine_->info().subsongs) return;
+  engine_->select_subsong(target);
   drop_block();
 }
 

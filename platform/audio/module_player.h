@@ -55,7 +55,8 @@ class ModulePlayer {
   void seek_order(int order);
   // The next or previous order from the one playing now.
   void step_order(int delta);
-  // Selects the subsong `delta` away from the one playing now (clamped).
+  // Selects the subsong `delta` away from the one playing now; nothing
+  // past the first or the last.
   void step_subsong(int delta);
 
   void apply(const RenderSettings& settings);

@@ -215,16 +215,26 @@ Outcome cmd_ren(std::string_view args) {
   return Outcome::Continue;
 }
 
-// A SAUCE record at the end of an ANSI picture may declare iCE colours:
-// the blink bit then means a bright background.
-bool declares_ice_colours(int fd) {
+// A SAUCE record at the end of an ANSI picture may declare iCE colours
+// (the blink bit then means a bright background) and 9-pixel letter
+// spacing (the flags' bits 1-2 set to 2).
+struct SauceFlags {
+  bool ice = false;
+  bool nine_dots = false;
+};
+
+SauceFlags read_sauce_flags(int fd) {
+  SauceFlags f;
   struct stat st;
-  if (fstat(fd, &st) != 0 || st.st_size < 128) return false;
+  if (fstat(fd, &st) != 0 || st.st_size < 128) return f;
   unsigned char sauce[128];
-  if (pread(fd, sauce, sizeof sauce, st.st_size - 128) != 128) return false;
-  if (std::memcmp(sauce, "SAUCE00", 7) != 0) return false;
+  if (pread(fd, sauce, sizeof sauce, st.st_size - 128) != 128) return f;
+  if (std::memcmp(sauce, "SAUCE00", 7) != 0) return f;
   bool character_ansi = sauce[94] == 1 && (sauce[95] == 1 || sauce[95] == 2);
-  return character_ansi && (sauce[105] & 1);
+  if (!character_ansi) return f;
+  f.ice = sauce[105] & 1;
+  f.nine_dots = (sauce[105] >> 1 & 3) == 2;
+  return f;
 }
 
 Outcome cmd_type(std::string_view args) {
@@ -245,7 +255,9 @@ Outcome cmd_type(std::string_view args) {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
-  if (declares_ice_colours(fd)) console::set_ice_colours(true);
+  const SauceFlags sauce = read_sauce_flags(fd);
+  if (sauce.ice) console::set_ice_colours(true);
+  if (sauce.nine_dots) console::set_letter_spacing(9);
   // At PACK_BAUD the bytes arrive as over a modem; unset (or bad), at once.
   TypeOutput out(baud_rate::from_environment());
   char buf[16384];
@@ -299,7 +311,7 @@ Outcome copy_to_null(const std::string& dir, const std::vector<std::string>& fil
   int copied = 0;
   for (const auto& f : files) {
     std::string from = join(dir, f);
-    if (!host_path_stays_inside(from)) { say_line("Access denied"); continue; }
+    if (!entry_stays_inside(dir, f)) { say_line("Access denied"); continue; }
     int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) { say_line("Access denied"); continue; }
     char buf[65536];
@@ -349,7 +361,7 @@ Outcome cmd_copy(std::string_view args) {
     std::string existing = to_dir.find(name);
     std::string to = existing.empty() ? name : existing;
     // A name that a wildcard found may be a link out of the drive.
-    if (!host_path_stays_inside(join(src.host_dir, f)) || !host_path_stays_inside(join(dest_dir, to))) {
+    if (!entry_stays_inside(src.host_dir, f) || (!existing.empty() && !entry_stays_inside(dest_dir, to))) {
       say_line("Access denied");
       continue;
     }

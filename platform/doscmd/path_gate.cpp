@@ -1,6 +1,8 @@
 // Which words of each internal command are paths, and the box check on them.
 #include "path_gate.h"
 
+#include <sys/stat.h>
+
 #include "dospath.h"
 #include "drive_box.h"
 
@@ -16,6 +18,13 @@ bool dos_path_stays_inside(std::string_view path) {
 bool host_path_stays_inside(const std::string& host_path) {
   char drive = dos::drive_holding(host_path);
   return drive == 0 || dos::inside_drive(drive, host_path);
+}
+
+bool entry_stays_inside(const std::string& host_dir, const std::string& name) {
+  std::string path = host_dir == "/" ? "/" + name : host_dir + "/" + name;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+  return host_path_stays_inside(path);
 }
 
 bool internal_paths_stay_inside(Internal command, std::string_view args) {

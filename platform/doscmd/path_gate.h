@@ -23,4 +23,9 @@ bool dos_path_stays_inside(std::string_view path);
 // the host's PATH).
 bool host_path_stays_inside(const std::string& host_path);
 
+// The same for an entry of a directory that stays in its drive (the
+// command's own paths were looked at): only a link needs a closer look,
+// so a wildcard over many files costs one lstat each.
+bool entry_stays_inside(const std::string& host_dir, const std::string& name);
+
 }  // namespace doscmd

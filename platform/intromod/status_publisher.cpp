@@ -53,8 +53,13 @@ music_status::Fields status_fields(const audio::ModuleInfo& info, const audio::M
 
 StatusPublisher::StatusPublisher(const audio::ModulePlayer& player, std::string title)
     : player_(player), title_(std::move(title)) {
-  publish_now(music_status::Fields{});
-  if (player_.playing()) thread_ = std::thread([this] { loop(); });
+  // The first fields before the child starts, so that it finds them.
+  if (!player_.playing()) {
+    publish_now(music_status::Fields{});
+    return;
+  }
+  publish_now(status_fields(player_.info(), player_.position(), title_, 0));
+  thread_ = std::thread([this] { loop(); });
 }
 
 StatusPublisher::~StatusPublisher() {

@@ -13,6 +13,7 @@ extern char** environ;
 int main() {
   termcheck::Facts f;
   f.caps = console::caps();  // asked here when termcheck is the first program
+  console::show_as_text();    // the card shows the terminal's own font
   terminal::size(1, &f.cols, &f.rows);
   int cell_w = 0, cell_h = 0;
   pixel::window_cell_size(1, &cell_w, &cell_h);

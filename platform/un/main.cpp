@@ -52,10 +52,11 @@ std::string dos_name(std::string_view host_relative) {
 }
 
 // A line that names an entry: the name goes to the screen as glyphs, so
-// that no byte of it can act as a control (ESC [2J would clear the screen).
+// that no byte of it can act as a control (ESC [2J would clear the screen),
+// wrapping with the line as the rest of it does.
 void say_with_name(std::string_view before, std::string_view name, std::string_view after) {
   console::write(before);
-  console::write_glyphs(name);
+  console::teletype_glyphs(name);
   say(after);
 }
 

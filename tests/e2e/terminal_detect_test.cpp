@@ -64,7 +64,9 @@ struct Place {
     std::map<std::string, std::string> e = {{"DOS_DRIVE_C", drive.root()},
                                             {"PATH", bin + ":/usr/bin:/bin"},
                                             {"XDG_RUNTIME_DIR", drive.root()},
-                                            {"PACK_AUDIO", "none"}};
+                                            {"PACK_AUDIO", "none"},
+                                            // the played terminals read the screen as text
+                                            {"PACK_SCREEN", "text"}};
     for (auto& [k, v] : extra) e[k] = v;
     return e;
   }
@@ -109,7 +111,8 @@ TEST(TerminalDetection, EachTerminalGetsItsMode) {
   };
   for (const ModeCase& c : table) {
     Place place;
-    FakeTerminal t(c.profile, {harness::bin_path("termcheck")}, place.env());
+    // The card says which screen the pack would choose, and shows itself as text.
+    FakeTerminal t(c.profile, {harness::bin_path("termcheck")}, place.env({{"PACK_SCREEN", ""}}));
     std::string card = card_of(t);
     for (const std::string& e : c.expect) EXPECT_NE(card.find(e), std::string::npos) << c.name << ": " << e << "\n" << card;
     EXPECT_EQ(t.count("\x1b[c"), 1) << c.name << ": one batch";
@@ -183,7 +186,7 @@ TEST(TerminalDetection, LaterProgramsDoNotAskAgain) {
   EXPECT_EQ(t.wait_exit(), 0);
   for (const char* q : kQueries) EXPECT_EQ(t.count(q), 1) << "asked again: " << q;
   // The child's card shows what the first program found.
-  EXPECT_NE(t.output().find("kitty: the terminal has kitty graphics"), std::string::npos);
+  EXPECT_NE(t.output().find("sixel no, kitty yes, cell 10x20 pixels (answered)"), std::string::npos);
 }
 
 TEST(TerminalDetection, NoQueriesWhenInputOrOutputIsNoTerminal) {

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "harness.h"
+#include "tmux.h"
 
 namespace fs = std::filesystem;
 
@@ -164,6 +165,30 @@ TEST(Prompt, TheBreakKeyEndsTheCommandNotTheInterpreter) {
   EXPECT_TRUE(screen_has(r, "C:\\>echo after type"));
   EXPECT_TRUE(screen_has(r, "C:\\>echo after program"));
   EXPECT_TRUE(screen_has(r, "C:\\>exit"));
+}
+
+// The same in a real terminal: the break key arrives while type writes.
+TEST(Prompt, TheBreakKeyInATerminalEndsTypeAndThePromptGoesOn) {
+  Drive d;
+  std::string text;
+  for (int i = 0; i < 1000000; ++i) text += "line " + std::to_string(i) + " of a long text\r\n";
+  d.write_file("big.txt", text);
+  harness::TmuxPane pane("env DOS_DRIVE_C='" + d.root() + "' PACK_AUDIO=none '" + harness::bin_path("doscmd") +
+                             "'; echo \"doscmd-ended=$?\"",
+                         d.root());
+  ASSERT_TRUE(pane.wait_for("C:\\>")) << pane.capture();
+  pane.send_keys("type big.txt", true);
+  pane.send_keys("Enter");
+  ASSERT_TRUE(pane.wait_for(" of a long text")) << pane.capture();
+  pane.send_keys("C-\\");
+  ASSERT_TRUE(pane.wait_for("^C")) << pane.capture();
+  pane.send_keys("ver", true);
+  pane.send_keys("Enter");
+  ASSERT_TRUE(pane.wait_for("DOS command interpreter of the pack")) << pane.capture();
+  EXPECT_EQ(pane.capture().find("line 999999 of"), std::string::npos) << "type ran to its end";
+  pane.send_keys("exit", true);
+  pane.send_keys("Enter");
+  EXPECT_TRUE(pane.wait_for("doscmd-ended=0")) << pane.capture();
 }
 
 TEST(Prompt, AfterClsThePromptStandsOnTheFirstRow) {

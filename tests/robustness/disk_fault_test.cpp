@@ -125,7 +125,7 @@ void expect_restored(const ProgramRun& run) {
 
 TEST(FullDisk, TheFormSavesAfterRetryOnceThereIsRoom) {
   PackDrive drive;
-  SmallDisk disk(drive.host("DRAVPACK/dravapp"), 1 << 20);
+  SmallDisk disk(drive.host("DRAVPACK/dravapp"), 2 << 20);
   SKIP_UNLESS_MOUNTED(disk);
   widen_template(drive.host("DRAVPACK/dravapp/main.dvk"));
   ProgramRun run(drive, form(drive));
@@ -157,7 +157,7 @@ TEST(FullDisk, TheFormSavesAfterRetryOnceThereIsRoom) {
 
 TEST(FullDisk, TheTemplateCopyFailsUntilThereIsRoom) {
   PackDrive drive;
-  SmallDisk disk(drive.host("DRAVPACK/dravapp"), 1 << 20);
+  SmallDisk disk(drive.host("DRAVPACK/dravapp"), 2 << 20);
   SKIP_UNLESS_MOUNTED(disk);
   disk.fill();
   ProgramRun run(drive, form(drive));
@@ -178,7 +178,7 @@ TEST(FullDisk, TheTemplateCopyFailsUntilThereIsRoom) {
 
 TEST(ReadOnlyDirectory, TheApplicationKeepsItsWorkingNameUntilTheRenameCanBeMade) {
   PackDrive drive;
-  SmallDisk disk(drive.host("DRAVPACK/dravapp"), 1 << 20);
+  SmallDisk disk(drive.host("DRAVPACK/dravapp"), 2 << 20);
   SKIP_UNLESS_MOUNTED(disk);
   ProgramRun run(drive, form(drive));
   Pane& pane = run.pane();
@@ -206,7 +206,7 @@ TEST(ReadOnlyDirectory, TheApplicationKeepsItsWorkingNameUntilTheRenameCanBeMade
 
 TEST(ReadOnlyDirectory, TheFormReportsItAndQuitEndsWithStatusOne) {
   PackDrive drive;
-  SmallDisk disk(drive.host("DRAVPACK/dravapp"), 1 << 20);
+  SmallDisk disk(drive.host("DRAVPACK/dravapp"), 2 << 20);
   SKIP_UNLESS_MOUNTED(disk);
   ASSERT_TRUE(disk.read_only(true)) << std::strerror(errno);
   ProgramRun run(drive, form(drive));
@@ -237,7 +237,7 @@ TEST(DiskFaults, TheInterpretersFileCommandsSayWhatWentWrong) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     PackDrive drive;
-    SmallDisk disk(drive.host("DRAVPACK/dravapp"), 1 << 20);
+    SmallDisk disk(drive.host("DRAVPACK/dravapp"), 2 << 20);
     SKIP_UNLESS_MOUNTED(disk);
     if (c.read_only) ASSERT_TRUE(disk.read_only(true)) << std::strerror(errno);
     else disk.fill();
@@ -298,7 +298,7 @@ TEST(ReadOnlyDirectory, TheUnpackerNamesEveryFileAndWritesNone) {
 TEST(FullDisk, TheInstallerGoesOnToItsLastWordsAndLeavesOnlyWholeFiles) {
   PackDrive drive({.installed = false, .distribution = true});
   fs::create_directory(drive.root() + "/DRAVPACK");  // the mount point: "md" finds it there, which is no obstacle
-  SmallDisk disk(drive.root() + "/DRAVPACK", 3 << 20, false);  // the unpacker fits, the pack does not
+  SmallDisk disk(drive.root() + "/DRAVPACK", 4 << 20, false);  // the unpacker fits, the pack does not
   SKIP_UNLESS_MOUNTED(disk);
   ProgramRun run(drive, {drive.host("ZIP/dravstall"), {}, drive.host("ZIP"), {}, {}, {}});
   Pane& pane = run.pane();

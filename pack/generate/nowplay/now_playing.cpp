@@ -1,7 +1,9 @@
 // Finding the song of a runner program by its name.
 #include "now_playing.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace nowplay {
 
@@ -20,6 +22,20 @@ const pack_content::Song* song_for_program(std::string_view program_path) {
   for (const pack_content::Song& s : pack_content::kSongTable)
     if (s.base_name == name) return &s;
   return nullptr;
+}
+
+int lights_for_level(int level) {
+  if (level <= 0) return 0;
+  const double fraction = 1 + 20 * std::log10(std::min(level, 255) / 255.0) / kLevelRangeDb;
+  return std::clamp(static_cast<int>(std::lround(fraction * kLights)), 1, kLights);
+}
+
+BarLayout bar_layout(int channels, int width) {
+  constexpr int kWidestBar = 5;
+  BarLayout layout;
+  layout.bars = std::clamp(channels, 0, width / 2);
+  if (layout.bars > 0) layout.bar_width = std::clamp(width / layout.bars - 1, 1, kWidestBar);
+  return layout;
 }
 
 }  // namespace nowplay

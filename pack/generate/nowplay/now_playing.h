@@ -15,4 +15,17 @@ std::string base_name(std::string_view path);
 // The song whose base name matches, or nullptr.
 const pack_content::Song* song_for_program(std::string_view program_path);
 
+// The equaliser: one bar per channel, each of at most kLights lights, on a
+// decibel scale kLevelRangeDb deep (a quiet channel still shows, silence
+// shows nothing).
+constexpr int kLights = 6;
+constexpr double kLevelRangeDb = 36;
+int lights_for_level(int level);  // level 0..255 of full scale
+// Bars shown and the columns each takes (light cells, then a gap of one)
+// for `channels` channels in `width` columns.
+struct BarLayout {
+  int bars = 0, bar_width = 0;
+};
+BarLayout bar_layout(int channels, int width);
+
 }  // namespace nowplay

@@ -49,6 +49,22 @@ std::string screen_text(const harness::Result& r) {
   return all;
 }
 
+TEST(NowPlaying, LightsAndBars) {
+  struct Level {
+    int level, lights;
+  } levels[] = {{0, 0}, {-5, 0}, {1, 1}, {64, 4}, {128, 5}, {255, 6}, {999, 6}};
+  for (const Level& l : levels) EXPECT_EQ(nowplay::lights_for_level(l.level), l.lights) << l.level;
+  struct Layout {
+    int channels, bars, width;
+  } layouts[] = {{0, 0, 0}, {4, 4, 5}, {8, 8, 5}, {16, 16, 2}, {32, 26, 1}};
+  for (const Layout& l : layouts) {
+    const nowplay::BarLayout got = nowplay::bar_layout(l.channels, 52);
+    EXPECT_EQ(got.bars, l.bars) << l.channels;
+    EXPECT_EQ(got.bar_width, l.width) << l.channels;
+    EXPECT_LE(got.bars * (got.bar_width + 1) - 1, 52);
+  }
+}
+
 TEST(NowPlaying, ShowsTheTitleOfItsSongAndEndsAtAKey) {
   harness::Drive drive;
   drive.make_dir("DRAVPACK\\dravmodz");

@@ -151,4 +151,25 @@ TestModule three_song_module() {
   return m;
 }
 
+TestModule notes_then_silence_module() {
+  TestModule m;
+  m.title = "Quiet in the middle";
+  m.message = "Greetings to all\nwho listen";
+  // Two patterns of 32 rows at speed 6 (0.12 s a row): notes until row 28
+  // of the first, where they are cut.
+  for (int part = 0; part < 2; ++part) {
+    TestPattern p;
+    p.rows = 32;
+    if (part == 0) {
+      for (int row = 0; row < 28; row += 2)
+        for (int ch = 0; ch < 4; ++ch)
+          p.events.push_back({row, ch, 48 + 3 * ch + row % 7, 1, 4 + (row * 7 + ch * 13) % 60, 0, 0});
+      for (int ch = 0; ch < 4; ++ch) p.events.push_back({28, ch, kNoteCut, 0, -1, 0, 0});
+    }
+    m.patterns.push_back(p);
+    m.order.push_back(part);
+  }
+  return m;
+}
+
 }  // namespace audio_test

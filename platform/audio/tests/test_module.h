@@ -42,4 +42,10 @@ std::string write_it(const TestModule& m);
 // few seconds of notes on four channels.
 TestModule three_song_module();
 
+// Notes on four channels with volumes changing every other row for
+// kSoundSeconds, cut, then silence to the end of kSilentSeconds more; with
+// a song message of two lines ("Greetings to all", "who listen").
+constexpr double kSoundSeconds = 28 * 0.12, kSilentSeconds = 36 * 0.12;
+TestModule notes_then_silence_module();
+
 }  // namespace audio_test

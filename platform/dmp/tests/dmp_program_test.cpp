@@ -103,6 +103,7 @@ TEST_F(Dmp, KeysPauseSeekAndChangeTheVolume) {
       {"\x1b[C\x1b[C\x1b[C\x1b", 3, "Order    003/018"},
       {"\x1b[C\x1b[C\x1b[D\x1b", 3, "Order    001/018"},
       {"\x1b[D\x1b", 3, "Order    000/018"},
+      {"\x1b[C\x1b[C\x1b[6~\x1b[5~\x1b", 3, "Order    002/018"},  // one subsong: PgDn, PgUp keep it
   };
   for (const Case& c : cases) {
     harness::Result r = run({"-l", "ode"}, "none", c.keys);
@@ -125,6 +126,7 @@ TEST_F(Dmp, KeysForSubsongsViewsAndSettings) {
       {"\x1b[6~\x1b[6~\x1b[6~\x1b", 1, 60, "Subsong 3 of 3"},
       {"\x1b[6~\x1b[6~\x1b[5~\x1b", 1, 60, "Subsong 2 of 3"},
       {"\x1b[5~\x1b", 1, 60, "Subsong 1 of 3"},
+      {"\x1b[6~\x1b[6~\x1b[6~\x1b", 3, 2, "Order    004/005"},  // nothing past the last
       {"f\x1b", 22, 36, "Filter 1  Stereo 100%  Ramp -1  Amiga off"},
       {"ffsrra\x1b", 22, 36, "Filter 2  Stereo 125%  Ramp 1  Amiga on"},
       {"2\x1b", 6, 2, "Row\xE2\x94\x82  Channel 1"},

@@ -7,10 +7,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 
 #include "harness.h"
+#include "test_module.h"
+#include "tmux.h"
 #include "wav_file.h"
 
 namespace {
@@ -84,6 +87,66 @@ TEST(DmpInTmux, TitleTimeAndLevelsMoveThenEscEnds) {
   // Canonical input is back on: the shell's terminal was restored.
   EXPECT_NE(after.find("\nicanon"), std::string::npos) << after;
   EXPECT_EQ(after.find("-icanon"), std::string::npos) << after;
+}
+
+}  // namespace
+
+namespace {
+
+// The level cells of the first four channels' bars (rows 6-9).
+int lit_level_cells(const std::string& screen) {
+  int lit = 0;
+  for (int row = 6; row <= 9; ++row) {
+    const std::string text = line(screen, row);
+    for (std::size_t at = text.find("\u2588"); at != std::string::npos; at = text.find("\u2588", at + 1)) ++lit;
+  }
+  return lit;
+}
+
+// The views while the music plays: the pattern's rows advance with the
+// play position, the message shows, the levels move and fall to nothing
+// when the notes are cut.
+TEST(DmpInTmux, ViewsWhileMusicPlays) {
+  audio_test::TempDir dir;
+  dir.write("quiet.it", audio_test::write_it(audio_test::notes_then_silence_module()));
+  harness::TmuxPane pane("PACK_AUDIO=none " + harness::bin_path("dmp") + " quiet.it", dir.path());
+  ASSERT_TRUE(pane.wait_for("Quiet in the middle", 5000)) << pane.capture();
+
+  // Pattern view: screen row 13 is the row playing, and it moves on.
+  pane.send_keys("2");
+  ASSERT_TRUE(pane.wait_for("Channel 4", 2000)) << pane.capture();
+  const std::string first = pane.capture();
+  std::this_thread::sleep_for(400ms);
+  const std::string later = pane.capture();
+  const int row_then = std::stoi(line(first, 13).substr(4, 3));
+  const int row_now = std::stoi(line(later, 13).substr(4, 3));
+  EXPECT_GT(row_now, row_then) << first << later;
+  // Cells as a tracker shows them: note, instrument, volume (notes every other row).
+  EXPECT_NE((line(later, 12) + line(later, 13)).find(" 01v"), std::string::npos) << later;
+
+  pane.send_keys("3");
+  EXPECT_TRUE(pane.wait_for("who listen", 2000)) << pane.capture();
+  EXPECT_NE(pane.capture().find("Greetings to all"), std::string::npos);
+
+  // Channel view: the levels change while the notes play, then the second
+  // pattern is silent.
+  pane.send_keys("1");
+  ASSERT_TRUE(pane.wait_for("Channels \u2500", 2000)) << pane.capture();
+  std::set<std::string> level_pictures;
+  std::string screen;
+  auto deadline = std::chrono::steady_clock::now() + 8s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    screen = pane.capture();
+    if (line(screen, 3).find("Pattern 001") != std::string::npos) break;
+    if (lit_level_cells(screen) > 0) level_pictures.insert(line(screen, 6) + line(screen, 7) + line(screen, 8));
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_GE(level_pictures.size(), 3u);
+  ASSERT_NE(line(screen, 3).find("Pattern 001"), std::string::npos) << screen;
+  std::this_thread::sleep_for(200ms);
+  screen = pane.capture();
+  EXPECT_EQ(lit_level_cells(screen), 0) << screen;
+  pane.send_keys("Escape");
 }
 
 }  // namespace

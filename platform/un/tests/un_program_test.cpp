@@ -91,6 +91,19 @@ TEST_F(UnProgram, MessagesAndStatus) {
   EXPECT_EQ(st.st_mode & 0777, 0755u);
 }
 
+// A name too long for its row goes on on the next, as the rest of the
+// line does, and the reason follows it.
+TEST_F(UnProgram, LongNamesWrapWithTheirLine) {
+  const std::string name = "sub/" + std::string(90, 'n') + ".txt";
+  put("ZIP\\long.1", {{"../" + name, S_IFREG | 0644, "x"}});
+  harness::Result r = un({"C:\\ZIP\\long.1"});
+  std::string line = "  Refused ../" + name + ": its path climbs out with \"..\"";
+  std::vector<std::string> rows = shown(r);
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[1], line.substr(0, 80));
+  EXPECT_EQ(rows[2], line.substr(80, 80));
+}
+
 // Names that would act on the screen are shown as glyphs and make no
 // file; UTF-8 names become DOS names, or are refused naming what DOS lacks.
 TEST_F(UnProgram, ShowsHostileNamesHarmlessly) {
