@@ -127,22 +127,36 @@ def shown_before_restore(reads):
     return stream[:cut] if cut >= 0 else stream
 
 
+_panes = 0
+
+
 def tmux_screen(stream, tmp, tag):
-    """What an 80x25 tmux pane shows after the bytes: rows with colours."""
-    path = os.path.join(tmp, tag + ".bytes")
+    """What an 80x25 tmux pane shows after the bytes: rows with colours,
+    once two looks in a row agree."""
+    global _panes
+    _panes += 1
+    path = os.path.join(tmp, "%s%d.bytes" % (tag, _panes))
     with open(path, "wb") as f:
         f.write(stream)
-    sock = "baudbench%d" % os.getpid()
+    sock = "baudbench%d-%d" % (os.getpid(), _panes)
     subprocess.run(["tmux", "-L", sock, "-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25",
                     "stty raw -echo -opost; cat '%s'; touch '%s.done'; sleep 60" % (path, path)], check=True)
-    for _ in range(500):
-        if os.path.exists(path + ".done"):
-            break
-        time.sleep(0.01)
-    time.sleep(0.05)
-    shot = subprocess.run(["tmux", "-L", sock, "capture-pane", "-p", "-e", "-t", "0"], capture_output=True).stdout
-    subprocess.run(["tmux", "-L", sock, "kill-server"], capture_output=True)
-    return shot
+    try:
+        for _ in range(1000):
+            if os.path.exists(path + ".done"):
+                break
+            time.sleep(0.01)
+        shot = None
+        for _ in range(100):
+            time.sleep(0.05)
+            again = subprocess.run(["tmux", "-L", sock, "capture-pane", "-p", "-e", "-t", "0"],
+                                   capture_output=True).stdout
+            if again == shot:
+                break
+            shot = again
+        return shot
+    finally:
+        subprocess.run(["tmux", "-L", sock, "kill-server"], capture_output=True)
 
 
 def main():

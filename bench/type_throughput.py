@@ -1,56 +1,71 @@
 #!/usr/bin/python3
-"""Throughput of "type" of a large ANSI picture to a pseudo-terminal, in
-MB/s of input, against iconv -f CP437 -t UTF-8 of the same file (best of ten
-runs each)."""
+""""type" to a pseudo-terminal against iconv -f CP437 -t UTF-8 of the same
+file, in turn (A B A B): what a terminal reads (bytes) and how long it
+takes, on mixed real art (every ANSI picture of the corpus, each cut at
+its end-of-file mark, one after another to about 6 MB), in 24-bit colour
+and in the 16 colours; and the fixed cost of a short "type" (a picture of
+about 3 KB): the bytes beyond iconv's, which are the terminal's set-up and
+the last screen written again on the normal screen at the end.
+
+Usage: type_throughput.py BUILD_DIR"""
 import os
-import pty
-import select
-import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
+import benchlib  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ART = os.path.join(HERE, "..", "tests", "corpus", "ans")
+SHORT = "a2u_xmascard.ans"  # 2,869 bytes
 
 
-def drain_run(argv, env, cwd):
-    master, slave = pty.openpty()
-    start = time.perf_counter()
-    p = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=slave, stderr=subprocess.DEVNULL, env=env, cwd=cwd)
-    os.close(slave)
-    total = 0
-    while True:
-        r, _, _ = select.select([master], [], [], 5)
-        if not r:
-            break
-        try:
-            data = os.read(master, 1 << 16)
-        except OSError:
-            break
-        if not data:
-            break
-        total += len(data)
-    p.wait()
-    elapsed = time.perf_counter() - start
-    os.close(master)
-    return elapsed, total
+def art(name):
+    with open(os.path.join(ART, name), "rb") as f:
+        data = f.read()
+    eof = data.find(b"\x1a")
+    return data if eof < 0 else data[:eof]
 
 
 def main():
-    doscmd, picture = sys.argv[1], sys.argv[2]
-    copies = int(sys.argv[3]) if len(sys.argv) > 3 else 200
-    data = open(picture, "rb").read()
-    eof = data.find(b"\x1a")
-    if eof >= 0:
-        data = data[:eof]
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build"))
+    doscmd = os.path.join(build, "bin", "doscmd")
+    pairs = 3 if benchlib.quick() else 7
+    mixed = b"".join(art(n) for n in sorted(os.listdir(ART)))
     with tempfile.TemporaryDirectory() as tmp:
-        big = os.path.join(tmp, "big.ans")
+        big = os.path.join(tmp, "mixed.ans")
         with open(big, "wb") as f:
-            f.write(data * copies)
-        size = os.path.getsize(big) / 1e6
-        env = dict(os.environ, DOS_DRIVE_C=tmp, COLORTERM="truecolor")
-        env.pop("PACK_CONSOLE", None)
-        best_type = min(drain_run([doscmd, "/C", "type big.ans"], env, tmp)[0] for _ in range(10))
-        best_iconv = min(drain_run(["iconv", "-f", "CP437", "-t", "UTF-8", big], env, tmp)[0] for _ in range(10))
-    print(f"input {size:.1f} MB: type {size / best_type:.1f} MB/s, iconv {size / best_iconv:.1f} MB/s")
+            f.write(mixed * max(1, (6 << 20) // len(mixed)))
+        short = os.path.join(tmp, "short.ans")
+        with open(short, "wb") as f:
+            f.write(art(SHORT))
+        mb = os.path.getsize(big) / 1e6
+        base = dict(os.environ, DOS_DRIVE_C=tmp)
+        base.pop("PACK_CONSOLE", None)
+        for label, extra, goal in (("24-bit colour", {"COLORTERM": "truecolor", "PACK_COLOURS": "24bit"},
+                                    "bytes <= 1.3x, time <= 1.0x"),
+                                   ("16 colours", {"PACK_COLOURS": "16"}, "")):
+            env = dict(base, **extra)
+            ours, peer = benchlib.interleave(
+                pairs, lambda: benchlib.pty_run([doscmd, "/C", "type mixed.ans"], env=env, cwd=tmp)[:2],
+                lambda: benchlib.pty_run(["iconv", "-f", "CP437", "-t", "UTF-8", big], env=env, cwd=tmp)[:2])
+            ot, pt = [t for t, _ in ours], [t for t, _ in peer]
+            ob, pb = ours[0][1], peer[0][1]
+            print(f"{label}: {mb:.1f} MB of art: type {ob} bytes, {mb / benchlib.figures(ot)[0]:.1f} MB/s; "
+                  f"iconv {pb} bytes, {mb / benchlib.figures(pt)[0]:.1f} MB/s")
+            benchlib.row(f"type of {mb:.1f} MB of mixed art to a pty, {label}, bytes", f"{ob / 1e6:.2f} MB",
+                         f"iconv {pb / 1e6:.2f} MB", f"{ob / pb:.2f}x", goal.split(",")[0])
+            benchlib.row(f"type of {mb:.1f} MB of mixed art to a pty, {label}, time", benchlib.span(ot, " ms", 1000),
+                         "iconv " + benchlib.span(pt, " ms", 1000), f"{benchlib.ratio_of(ot, pt):.2f}x",
+                         goal.split(", ")[1] if goal else "")
+        env = dict(base, COLORTERM="truecolor", PACK_COLOURS="24bit")
+        _, ob, _ = benchlib.pty_run([doscmd, "/C", "type short.ans"], env=env, cwd=tmp)
+        _, pb, _ = benchlib.pty_run(["iconv", "-f", "CP437", "-t", "UTF-8", short], env=env, cwd=tmp)
+        print(f"short type ({SHORT}, {os.path.getsize(short)} bytes): {ob} bytes, iconv {pb}: "
+              f"{ob - pb} bytes of fixed cost")
+        benchlib.row(f"type of a {os.path.getsize(short) / 1000:.1f} KB picture, 24-bit colour, bytes",
+                     f"{ob} B ({ob - pb} B beyond iconv's)", f"iconv {pb} B", f"{ob / pb:.2f}x",
+                     "fixed cost halved: <= 6,700 B beyond iconv's (was 13,423)")
 
 
 if __name__ == "__main__":

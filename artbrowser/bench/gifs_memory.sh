@@ -3,4 +3,8 @@
 #   artbrowser/bench/gifs_memory.sh BUILD_DIR
 set -euo pipefail
 build=$(realpath "${1:-build}")
-"$build/bin/gifs_memory" 3
+out=$("$build/bin/gifs_memory" 3)
+echo "$out"
+# The rows of runs: "N  MAXRSS  VMHWM".
+hwm=$(echo "$out" | awk '$1 ~ /^[0-9]+$/ && NF == 3 { if ($3 > m) m = $3 } END { print m }')
+echo "| peak memory, gifs over a whole run (VmHWM, largest of 3) | ${hwm} kB | | | |"

@@ -70,6 +70,8 @@ printf 'RunCommand("type pack.dvk"):             %.0f us\n' "$per_command"
 printf 'RunCommand("cls"):                       %.0f us\n' "$per_cls"
 printf 'redraw / RunCommand(type):               %.2f\n' "$(calc "$per_redraw / $per_command")"
 printf 'redraw / RunCommand(cls):                %.2f\n' "$(calc "$per_redraw / $per_cls")"
+printf '| main-menu redraw (best of 3) | %.0f us | RunCommand("type pack.dvk") %.0f us | %.2fx | |\n' \
+  "$per_redraw" "$per_command" "$(calc "$per_redraw / $per_command")"
 
 # Peak memory (maximum resident set size) of dravpack itself over whole
 # roads: no sound card to Exit; sound card through the jukebox (a runner

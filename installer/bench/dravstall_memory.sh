@@ -6,7 +6,7 @@
 #
 #   installer/bench/dravstall_memory.sh BUILD_DIR
 set -euo pipefail
-build=${1:?usage: dravstall_memory.sh BUILD_DIR}
+build=${1:-build}
 bin=$(cd "$build" && pwd)/bin
 work=$(mktemp -d /tmp/dravstall-mem-XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -31,3 +31,4 @@ printf 'y\r\r\r\r\rx' | env -u PACK_CONSOLE DOS_DRIVE_C="$work/c" COMSPEC="$work
 [ -f "$work/c/DRAVPACK/dravapp/DATA.BIN" ] || { echo "the install did not happen" >&2; exit 1; }
 hwm=$(awk '/VmHWM/ {print $2}' "$work/peak")
 echo "dravstall peak resident memory (VmHWM) over a whole install: ${hwm} kB"
+echo "| peak memory, dravstall over a whole install (VmHWM) | ${hwm} kB | | | under 2 MB |"

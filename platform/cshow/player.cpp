@@ -51,7 +51,9 @@ ShowResult show_picture(const std::string& path, picture::PictureScreen& screen,
       }
     }
     const auto frame_start = Clock::now();
-    if (first) screen.show(gif.canvas()); else screen.update(gif.canvas());
+    // The frames of a looping GIF come round again the same (rewind starts
+    // from the background), so each is drawn once and then sent as it was.
+    if (first) screen.show(gif.canvas()); else screen.update_frame(gif.canvas(), gif.current_frame());
     first = false;
     const bool still = gif.frame_count() == 1;
     if (gif.current_frame() == gif.frame_count() - 1) played_through = true;

@@ -3,6 +3,9 @@
 // cells were drawn over, so whatever is drawn next (a list, a restored
 // screen) puts the text right again.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "terminal_picture.h"
 
 namespace picture {
@@ -23,13 +26,24 @@ class PictureScreen {
   void show(const RgbaFrame& frame);
   // Draws the next frame of the same size over the last one.
   void update(const RgbaFrame& frame);
+  // The same for frame NUMBER of an animation whose frames come round again
+  // the same (a looping GIF): a frame drawn before at the same place is sent
+  // again as it was, without the work of drawing it anew.
+  void update_frame(const RgbaFrame& frame, int number);
+
+  // At most this many bytes of drawn frames are kept.
+  static constexpr std::size_t kFrameBytesKept = 8u << 20;
 
  private:
-  void draw(const RgbaFrame& frame);
+  void draw(const RgbaFrame& frame, int number = -1);
+  void forget_frames();
   static void redraw_after_resize(bool picture_was_shown);
   TerminalPicture renderer_;
   CellRect where_{};
   RgbaFrame last_;  // what is on the screen, for a redraw
+  std::vector<std::string> frame_bytes_;  // by frame number, empty: not kept
+  std::size_t frame_bytes_kept_ = 0;
+  int kept_top_ = 0, kept_left_ = 0;  // where the console sat in the terminal for them
 
 };
 

@@ -7,6 +7,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -50,6 +52,23 @@ void terminal_cell_size(int& w, int& h) {
 
 // A console cell's place on the terminal: the console may sit away from
 // the terminal's corner.
+// chafa draws the rows of a canvas on several threads. An 80x25 canvas is
+// small: past a few threads the hand-over costs more than it saves, so at
+// most kPictureThreads. Its worker threads are kept between frames (GLib
+// would end all but two after each), so an animation does not start a
+// dozen threads a frame. PACK_PICTURE_THREADS sets the number (1: sixel
+// bytes that do not depend on the machine's cores).
+constexpr int kPictureThreads = 4;
+
+void set_up_threads() {
+  int n = std::min(chafa_get_n_actual_threads(), kPictureThreads);
+  if (const char* forced = std::getenv("PACK_PICTURE_THREADS")) {
+    if (int f = std::atoi(forced); f > 0) n = f;
+  }
+  chafa_set_n_threads(n);
+  g_thread_pool_set_max_unused_threads(-1);
+}
+
 void append_cursor_to(std::string& out, int row, int col) {
   const terminal::Geometry& g = terminal::geometry();
   out += "\x1b[";
@@ -76,8 +95,8 @@ struct TerminalPicture::Chafa {
 
 TerminalPicture::TerminalPicture(GraphicsMode mode, int cell_width_px, int cell_height_px)
     : mode_(mode), cell_w_(cell_width_px), cell_h_(cell_height_px) {
-  static std::once_flag one_thread;
-  std::call_once(one_thread, [] { chafa_set_n_threads(1); });
+  static std::once_flag threads;
+  std::call_once(threads, set_up_threads);
   if (mode_ != GraphicsMode::Symbols && (cell_w_ <= 0 || cell_h_ <= 0)) terminal_cell_size(cell_w_, cell_h_);
   chafa_ = new Chafa;
   chafa_->term = reference_terminal(mode_);
@@ -123,17 +142,30 @@ const std::string& TerminalPicture::render(const RgbaFrame& frame, const CellRec
   const RgbaFrame* source = &frame;
   for (std::size_t i = 3; i < frame.pixels.size(); i += 4) {
     if (frame.pixels[i] != 255) {
-      opaque_ = frame;
-      for (std::size_t j = 0; j < opaque_.pixels.size(); j += 4) {
-        const unsigned a = opaque_.pixels[j + 3];
-        for (int k = 0; k < 3; ++k) opaque_.pixels[j + k] = static_cast<uint8_t>(opaque_.pixels[j + k] * a / 255);
-        opaque_.pixels[j + 3] = 255;
+      // One pass over the frame into the kept buffer (a GIF's pixels are
+      // either opaque or transparent, which costs no multiplication).
+      opaque_.width = frame.width;
+      opaque_.height = frame.height;
+      opaque_.pixels.resize(frame.pixels.size());
+      const uint8_t* from = frame.pixels.data();
+      uint8_t* to = opaque_.pixels.data();
+      for (std::size_t j = 0; j < frame.pixels.size(); j += 4) {
+        const unsigned a = from[j + 3];
+        if (a == 255) {
+          std::memcpy(to + j, from + j, 4);
+        } else if (a == 0) {
+          to[j] = to[j + 1] = to[j + 2] = 0;
+          to[j + 3] = 255;
+        } else {
+          for (int k = 0; k < 3; ++k) to[j + k] = static_cast<uint8_t>(from[j + k] * a / 255);
+          to[j + 3] = 255;
+        }
       }
       source = &opaque_;
       break;
     }
   }
-  chafa_canvas_draw_all_pixels(chafa_->canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, source->pixels.data(),
+  chafa_canvas_draw_all_pixels(chafa_->canvas, CHAFA_PIXEL_RGBA8_PREMULTIPLIED, source->pixels.data(),
                                source->width, source->height, source->width * 4);
   GString* printed = chafa_canvas_print(chafa_->canvas, chafa_->term);
   const std::string_view bytes(printed->str, printed->len);

@@ -189,6 +189,19 @@ TEST(SmallTerminal, ASizeTheTerminalDoesNotReportCountsAs80x25) {
   leave_restored(run);
 }
 
+// Output that is no terminal has no size to wait for: a small window
+// (the keyboard) does not hold the run up.
+TEST(SmallTerminal, OutputThatIsNoTerminalNeverWaits) {
+  PackDrive drive;
+  Launch l{"/bin/sh", {"-c", "exec \"$0\" /C 'type banner.txt' > typed.txt", bin("doscmd")}, drive.root(), {}, {}, {}};
+  drive.drive().write_file("banner.txt", "said in full\r\n");
+  ProgramRun run(drive, l, 70, 20);
+  ASSERT_TRUE(run.wait_ended(5000)) << run.pane().screen();
+  EXPECT_EQ(run.status(), 0);
+  EXPECT_NE(drive.drive().read_file("typed.txt").find("said in full"), std::string::npos);
+  EXPECT_EQ(run.pane().screen().find("enlarge the window"), std::string::npos) << run.pane().screen();
+}
+
 struct Placement {
   const char* name;
   const char* align;  // PACK_ALIGN, nullptr for the default

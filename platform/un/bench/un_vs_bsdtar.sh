@@ -2,13 +2,15 @@
 # Times `un` against `bsdtar -xf` unpacking the same volumes, made by the
 # pack's own distribution builder: a pack-sized one (about 3 MB of art,
 # modules and programs) and a ten times larger one for steadier figures.
-# Prints the median of RUNS runs of each and their ratio (target: un within
-# 1.2x of bsdtar).
+# Prints the median of RUNS runs of each, run in turn, and their ratio
+# (target: un within 1.2x of bsdtar), and checks that both unpacked the
+# same contents.
 #
 #   platform/un/bench/un_vs_bsdtar.sh BUILD_DIR [RUNS]
 set -euo pipefail
 build=${1:?usage: un_vs_bsdtar.sh BUILD_DIR [RUNS]}
 runs=${2:-15}
+[ -n "${PACK_BENCH_QUICK:-}" ] && runs=5
 bin=$(cd "$build" && pwd)/bin
 for tool in "$bin/un" "$bin/pack_distbuild" "$bin/dravstall"; do
   [ -x "$tool" ] || { echo "missing $tool" >&2; exit 1; }
@@ -44,20 +46,18 @@ PY
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+smallest() { sort -n | head -1; }
+largest() { sort -n | tail -1; }
 
 now_ns() { date +%s%N; }
 
-time_runs() {  # command... ; prints the median in microseconds
-  local t=()
-  for _ in $(seq "$runs"); do
-    rm -rf "$work/out" && mkdir "$work/out"
-    local s e
-    s=$(now_ns)
-    "$@" >/dev/null 2>&1 </dev/null || true
-    e=$(now_ns)
-    t+=($(( (e - s) / 1000 )))
-  done
-  printf '%s\n' "${t[@]}" | median
+one_run() {  # command... ; prints the microseconds of one run into a fresh out/
+  rm -rf "$work/out" && mkdir "$work/out"
+  local s e
+  s=$(now_ns)
+  "$@" >/dev/null 2>&1 </dev/null || true
+  e=$(now_ns)
+  echo $(( (e - s) / 1000 ))
 }
 
 for count in 200 2000; do
@@ -66,17 +66,31 @@ for count in 200 2000; do
   "$bin/pack_distbuild" --pack "$tree" --out "$work/dist$count" --un "$bin/un" --installer "$bin/dravstall" >/dev/null
   vol=$work/dist$count/dpack.4
   size=$(stat -c %s "$vol")
-  # un speaks DOS paths: the work directory is drive C:.
-  un_us=$(cd "$work" && DOS_DRIVE_C=$work time_runs env -u PACK_CONSOLE "$bin/un" "C:\\dist$count\\dpack.4" out)
+  # un speaks DOS paths: the work directory is drive C:. The two run in
+  # turn (un, bsdtar, un, ...), so that a busy machine slows both alike.
+  un_t=() bsd_t=()
+  for _ in $(seq "$runs"); do
+    un_t+=("$(cd "$work" && DOS_DRIVE_C=$work one_run env -u PACK_CONSOLE "$bin/un" "C:\\dist$count\\dpack.4" out)")
+    un_files=$(find "$work/out" -type f | wc -l)
+    bsd_t+=("$(one_run bsdtar -xf "$vol" -C "$work/out")")
+    bsd_files=$(find "$work/out" -type f | wc -l)
+  done
   # Both must have unpacked the same files.
-  (cd "$work" && DOS_DRIVE_C=$work "$bin/un" "C:\\dist$count\\dpack.4" out >/dev/null </dev/null) || true
-  un_files=$(find "$work/out" -type f | wc -l)
-  bsd_us=$(time_runs bsdtar -xf "$vol" -C "$work/out")
-  bsd_files=$(find "$work/out" -type f | wc -l)
   if [ "$un_files" -ne "$count" ] || [ "$bsd_files" -ne "$count" ]; then
     echo "unpacked $un_files (un) and $bsd_files (bsdtar) files of $count: no figure" >&2
     exit 1
   fi
+  (cd "$work" && rm -rf out && mkdir out && DOS_DRIVE_C=$work "$bin/un" "C:\\dist$count\\dpack.4" out >/dev/null </dev/null) || true
+  mv "$work/out" "$work/un_out"
+  mkdir "$work/out" && bsdtar -xf "$vol" -C "$work/out"
+  if ! diff -r "$work/un_out" "$work/out" >/dev/null; then
+    echo "un and bsdtar unpacked different contents: no figure" >&2
+    exit 1
+  fi
+  rm -rf "$work/un_out"
+  un_us=$(printf '%s\n' "${un_t[@]}" | median)
+  bsd_us=$(printf '%s\n' "${bsd_t[@]}" | median)
   ratio=$(awk -v a="$un_us" -v b="$bsd_us" 'BEGIN {printf "%.2f", a / b}')
-  echo "volume of $count files, $size bytes: un ${un_us} us ($un_files files), bsdtar -xf ${bsd_us} us ($bsd_files files), ratio $ratio (median of $runs)"
+  echo "volume of $count files, $size bytes: un ${un_us} us ($un_files files), bsdtar -xf ${bsd_us} us ($bsd_files files), ratio $ratio (median of $runs, in turn)"
+  echo "| un of a volume of $count files | $((un_us / 1000)) ms [$(( $(printf '%s\n' "${un_t[@]}" | smallest) / 1000 ))-$(( $(printf '%s\n' "${un_t[@]}" | largest) / 1000 ))] | bsdtar -xf $((bsd_us / 1000)) ms [$(( $(printf '%s\n' "${bsd_t[@]}" | smallest) / 1000 ))-$(( $(printf '%s\n' "${bsd_t[@]}" | largest) / 1000 ))], same files | ${ratio}x | <= 1.2x |"
 done
