@@ -529,8 +529,11 @@ int read_key() {
     if (k >= 0) { g.seg->last_key = k; return k; }
     flush();
     if (!pump(-1)) {
-      // The keyboard is gone (input was a pipe or file and it ended): the
-      // program ends as by the break key, instead of waiting forever.
+      // The keyboard is gone (input was a pipe or file and it ended, or
+      // the terminal was taken back from a run whose first program is
+      // gone): the program ends as by the break key, instead of waiting
+      // forever.
+      end_if_creator_gone();
       break_exit();
     }
   }

@@ -347,15 +347,14 @@ void restore() {
 
 bool restore_for_gone_creator(Saved* saved) {
   // This program may be in a background process group of the terminal by
-  // now (the shell took it back): setting its modes must not stop it.
-  struct sigaction ignore = {}, before;
+  // now (the shell took it back): setting its modes, or writing the last
+  // screen after them, must not stop it. It ends right after.
+  struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  sigaction(SIGTTOU, &ignore, &before);
+  sigaction(SIGTTOU, &ignore, nullptr);
   int fd = saved->termios_fd;  // read once: another process may write it
-  bool done = restore_from(saved, 1, fd == 0 || fd == 1 ? fd : -1);
-  sigaction(SIGTTOU, &before, nullptr);
-  return done;
+  return restore_from(saved, 1, fd == 0 || fd == 1 ? fd : -1);
 }
 
 bool is_set_up() { return g_saved && g_saved->set_up; }

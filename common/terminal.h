@@ -66,7 +66,8 @@ void restore();
 bool is_set_up();
 // For a program whose console's creator is gone: puts the terminal back
 // from the segment (once for the whole run; false when another program
-// did, or nothing was set up). Safe in a signal handler.
+// did, or nothing was set up). Safe in a signal handler. SIGTTOU is
+// ignored from then on: the program is to end.
 bool restore_for_gone_creator(Saved* saved);
 // Size of the terminal, 0 when unknown.
 void size(int out_fd, int* cols, int* rows);
