@@ -413,6 +413,7 @@ void open() {
 }
 
 const terminal::Caps& caps() { open(); return g.seg->caps; }
+const pixel::State& pixel_screen() { open(); return g.seg->pixel; }
 
 bool is_owner() { open(); return g.owner; }
 

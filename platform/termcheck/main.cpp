@@ -4,7 +4,6 @@
 
 #include "console.h"
 #include "graphics_mode.h"
-#include "screen_mode.h"
 #include "terminal.h"
 #include "test_card.h"
 
@@ -15,12 +14,10 @@ int main() {
   f.caps = console::caps();  // asked here when termcheck is the first program
   console::show_as_text();    // the card shows the terminal's own font
   terminal::size(1, &f.cols, &f.rows);
-  int cell_w = 0, cell_h = 0;
-  pixel::window_cell_size(1, &cell_w, &cell_h);
-  pixel::ScreenChoice choice = pixel::choose_screen(f.caps, std::getenv("PACK_SCREEN"), cell_w, cell_h,
-                                                    std::getenv("TMUX") != nullptr);
-  f.screen_mode = choice.mode == pixel::kKitty ? "kitty" : choice.mode == pixel::kSixel ? "sixel" : "text";
-  f.screen_reason = choice.reason;
+  // The mode the run draws the screen in, as its first program chose it.
+  const pixel::State& screen = console::pixel_screen();
+  f.screen_mode = screen.mode == pixel::kKitty ? "kitty" : screen.mode == pixel::kSixel ? "sixel" : "text";
+  f.screen_reason = screen.reason;
   f.pictures = picture::graphics_mode_name(picture::graphics_mode_for(environ, f.caps));
   f.speed = termcheck::speed_words(std::getenv("PACK_BAUD"));
   screen::Model card;
