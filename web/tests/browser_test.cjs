@@ -266,13 +266,16 @@ test('a visitor reaches nothing outside their drive, and sees no other session',
     const attempts = [
       'type \\..\\..\\etc\\passwd', 'type ..\\..\\..\\etc\\hostname', 'cd \\..\\..', 'dir \\..\\..',
       'copy \\..\\..\\etc\\passwd C:\\STOLEN.TXT', 'type /etc/passwd', 'dir /proc',
-      'type \\proc\\1\\environ', 'cd \\..', 'dir'];
+      'type \\proc\\1\\environ', 'cd \\..', 'dir', 'if exist \\..\\..\\etc\\ld.so.cache echo FOUND-A-HOST-FILE',
+      'ren \\..\\..\\etc\\ld.so.cache GONE', 'del \\..\\..\\usr\\bin\\sh', 'md \\..\\..\\usr\\X'];
     for (const line of attempts) {
       await type(page, line);
       await press(page, 'Enter');
       await sleep(250);
     }
     const text = await screenText(page);
+    // The echo's own line, not the command that was typed.
+    if (text.split('\n').some((l) => l.trim() === 'FOUND-A-HOST-FILE')) throw new Error('if exist saw a host file:\n' + text);
     if (/root:|nobody:|pack-web/.test(text)) throw new Error('a host file was shown:\n' + text);
     const drives = sh(`ls -d ${drivesDir}/pack-web-??????`).trim().split('\n');
     for (const d of drives) {
