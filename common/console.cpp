@@ -413,6 +413,7 @@ void open() {
 }
 
 const terminal::Caps& caps() { open(); return g.seg->caps; }
+const pixel::State& pixel_screen() { open(); return g.seg->pixel; }
 
 bool is_owner() { open(); return g.owner; }
 
@@ -529,8 +530,11 @@ int read_key() {
     if (k >= 0) { g.seg->last_key = k; return k; }
     flush();
     if (!pump(-1)) {
-      // The keyboard is gone (input was a pipe or file and it ended): the
-      // program ends as by the break key, instead of waiting forever.
+      // The keyboard is gone (input was a pipe or file and it ended, or
+      // the terminal was taken back from a run whose first program is
+      // gone): the program ends as by the break key, instead of waiting
+      // forever.
+      end_if_creator_gone();
       break_exit();
     }
   }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "screen.h"
+#include "pixel_state.h"
 #include "terminal_caps.h"
 
 namespace console {
@@ -24,6 +25,8 @@ void open();
 bool is_owner();  // this process created the segment and owns the terminal
 // What the terminal can do, as the first program of the run found out.
 const terminal::Caps& caps();
+// How the run draws the screen (text, sixel or kitty) and why.
+const pixel::State& pixel_screen();
 
 // --- Output -------------------------------------------------------------
 // Bytes through the ANSI.SYS stream interpreter (CR, LF, BS, TAB, BEL, ESC
