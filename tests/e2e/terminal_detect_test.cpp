@@ -138,14 +138,18 @@ TEST(TerminalDetection, NoAnswerReachesThePromptAsKeys) {
   late.delay_ms = 300;
   TerminalProfile late_kitty = kitty_terminal();
   late_kitty.delay_ms = 250;
+  // Late, and each answer string in two parts further apart than the Esc wait.
+  TerminalProfile slow_link = sixel_terminal();
+  slow_link.delay_ms = 150;
+  slow_link.split_ms = 120;
   const std::pair<const char*, TerminalProfile> table[] = {
       {"sixel", sixel_terminal()}, {"kitty", kitty_terminal()}, {"wide", wide_terminal()},
-      {"silent", silent_terminal()}, {"late sixel", late}, {"late kitty", late_kitty}};
+      {"silent", silent_terminal()}, {"late sixel", late}, {"late kitty", late_kitty}, {"slow link", slow_link}};
   for (const auto& [name, profile] : table) {
     Place place;
     FakeTerminal t(profile, {harness::bin_path("doscmd")}, place.env());
     ASSERT_TRUE(t.wait_for("C:\\>")) << name;
-    t.run_for(profile.delay_ms + 100);  // late answers arrive while the prompt reads keys
+    t.run_for(profile.delay_ms + profile.split_ms + 100);  // late answers arrive while the prompt reads keys
     std::size_t mark = t.output().size();
     t.type("echo ok\r");
     ASSERT_TRUE(t.wait_for("C:\\>", 5000, mark)) << name;

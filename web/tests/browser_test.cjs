@@ -127,6 +127,29 @@ test('the page shows the sound-card question as text, and n gives the menu', asy
   await page.close();
 });
 
+test('a larger window gives a larger terminal, and the pack centres its screen in it', async (ctx) => {
+  const page = await openTab(ctx.browser, ctx.server.url);
+  await waitText(page, 'Do you have a sound card?');
+  await type(page, 'n');
+  await press(page, 'Enter');
+  await waitText(page, '5. Exit');
+  const column = async () => (await screenText(page)).split('\n').find((l) => l.includes('5. Exit')).indexOf('5. Exit');
+  const before = await column();
+  const colsBefore = await page.evaluate(() => window.pack.term.cols);
+  await page.setViewport({ width: 1800, height: 1100 });
+  await waitFor(page, () => window.pack.term.cols > 150, 'the terminal to grow');
+  await sleep(300);
+  const cols = await page.evaluate(() => window.pack.term.cols);
+  const end = Date.now() + 10000;
+  let after = before;
+  while (Date.now() < end && after <= before) { await sleep(200); after = await column().catch(() => before); }
+  const shift = Math.floor((cols - 80) / 2) - Math.floor((colsBefore - 80) / 2);
+  if (after - before !== shift)
+    throw new Error(`5. Exit moved from column ${before} to ${after} going from ${colsBefore} to ${cols} columns`);
+  ctx.note(`${colsBefore} then ${cols} columns: the screen moved ${shift} columns, to stay centred`);
+  await page.close();
+});
+
 test('the art browser shows a picture, the jukebox plays and its sound reaches WebAudio', async (ctx) => {
   const page = await openTab(ctx.browser, ctx.server.url);
   await waitText(page, 'Do you have a sound card?');
