@@ -39,7 +39,8 @@ def main():
                 out = os.path.join(tmp, "findings.txt")
                 if os.path.exists(out):
                     os.remove(out)
-                run = subprocess.run(["xterm", "-ti", "vt340", "-geometry", "80x25", *flags, "-e", termcheck, "--findings",
+                # One row more than the console: the sixel screen needs a row below it.
+                run = subprocess.run(["xterm", "-ti", "vt340", "-geometry", "80x26", *flags, "-e", termcheck, "--findings",
                                       out], env=env, timeout=30, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
                 if not os.path.exists(out):
                     failures.append(f"xterm {' '.join(flags)} on :{display} ended with {run.returncode}, writing nothing: "
