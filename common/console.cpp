@@ -36,6 +36,12 @@ namespace {
 
 // A lone Esc is told from the start of a sequence by this wait.
 constexpr int kEscapeTimeoutMs = 40;
+// The rest of a terminal's answer begun (one that came late, over a slow
+// link) is waited for this long before it is dropped, so that none of it
+// is taken for keys.
+constexpr int kAnswerTimeoutMs = 500;
+
+int held_wait_ms(const keyboard::Decoder& d) { return d.in_answer() ? kAnswerTimeoutMs : kEscapeTimeoutMs; }
 // While a program only writes, the keyboard is looked at this often, so
 // the break key and type-ahead are seen.
 constexpr long kInputCheckNs = 50L * 1000 * 1000;
@@ -263,7 +269,7 @@ void handle_resize() {
 bool pump(int timeout_ms) {
   if (g.input_ended) return false;
   for (;;) {
-    int wait = g.decoder.pending() ? kEscapeTimeoutMs : timeout_ms;
+    int wait = g.decoder.pending() ? held_wait_ms(g.decoder) : timeout_ms;
     // The pixel screen's cursor and blinking cells change phase meanwhile.
     const int blink = g.pixels && !g.decoder.pending() ? g.pixels->ms_to_blink() : -1;
     const bool blink_first = blink >= 0 && (wait < 0 || blink < wait);
@@ -319,7 +325,7 @@ bool pump(int timeout_ms) {
 void settle_decoder() {
   while (g.decoder.pending() && !g.input_ended) {
     struct pollfd p = {0, POLLIN, 0};
-    int r = poll(&p, 1, kEscapeTimeoutMs);
+    int r = poll(&p, 1, held_wait_ms(g.decoder));
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) break;
     uint8_t b;
@@ -413,6 +419,7 @@ void open() {
 }
 
 const terminal::Caps& caps() { open(); return g.seg->caps; }
+const pixel::State& pixel_screen() { open(); return g.seg->pixel; }
 
 bool is_owner() { open(); return g.owner; }
 
@@ -461,6 +468,11 @@ void set_ice_colours(bool on) {
   g.writer->forget_state();
   if (g.pixels) g.pixels->repaint_later();
   else repaint_screen();
+}
+
+void hold_picture_look(bool on) {
+  open();
+  g.seg->picture_holder = on ? getpid() : 0;
 }
 
 void set_letter_spacing(int dots) {
@@ -529,8 +541,11 @@ int read_key() {
     if (k >= 0) { g.seg->last_key = k; return k; }
     flush();
     if (!pump(-1)) {
-      // The keyboard is gone (input was a pipe or file and it ended): the
-      // program ends as by the break key, instead of waiting forever.
+      // The keyboard is gone (input was a pipe or file and it ended, or
+      // the terminal was taken back from a run whose first program is
+      // gone): the program ends as by the break key, instead of waiting
+      // forever.
+      end_if_creator_gone();
       break_exit();
     }
   }

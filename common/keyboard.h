@@ -55,8 +55,10 @@ class Decoder {
     for (int i = 0; i < n; ++i) emit(keys[i]);
   }
   bool pending() const { return length_ > 0 || discarding_; }
-  // Inside a terminal's answer string (DCS, APC, OSC), past its introducer.
-  bool in_answer() const { return in_string_; }
+  // Inside what can only be a terminal's answer: a string (DCS, APC, OSC)
+  // past its opening, or a CSI sequence with the private marker '?'. The
+  // caller may wait longer for its end than for a key's.
+  bool in_answer() const { return in_string_ || (length_ >= 3 && buf_[0] == 0x1B && buf_[1] == '[' && buf_[2] == '?'); }
   void set_answer_sink(AnswerSink* sink) { sink_ = sink; }
 
   int add_byte(uint8_t byte, int* out);  // returns count written to out

@@ -9,6 +9,7 @@
 #include "clock.h"
 #include "console.h"
 #include "dospath.h"
+#include "line_input.h"
 #include "process.h"
 
 CommandText CommandLine;
@@ -33,65 +34,10 @@ void start() {
   console::set_attr(g_attr);
 }
 
-// The typed line of ReadAnswer: the characters and the line end, and the
-// previous line for Ctrl-D and Ctrl-F.
-constexpr int kMaxTyped = 126;
-char g_line[kMaxTyped + 2];
+// The typed line of ReadAnswer: the characters and the line end.
+char g_line[line_input::kMaxTyped + 2];
 int g_line_length = 0;
 int g_line_pos = 0;
-char g_previous[kMaxTyped + 2];
-int g_previous_length = 0;
-
-// Takes back the last `count` echoed characters. The echo wraps at once
-// after column 80, so a character can lie at the end of the row above the
-// cursor; a plain "BS space BS" would leave it there (the teletype never
-// backs onto the row above).
-void echo_rubout(int count) {
-  for (int i = 0; i < count; ++i) {
-    int row = console::cursor_row(), col = console::cursor_col();
-    if (col > 0) {
-      --col;
-    } else if (row > 0) {
-      --row;
-      col = console::kCols - 1;
-    }
-    console::goto_xy(col, row);
-    console::write_glyphs(" ");
-    console::goto_xy(col, row);
-  }
-}
-
-// Reads one line with echo and the editing keys; gives its length (the
-// characters are in `out`).
-int read_typed_line(char* out) {
-  int length = 0;
-  for (;;) {
-    int k = ReadKey();
-    if (k == 0) { ReadKey(); continue; }  // extended keys do not edit the line
-    if (k == 13) { WriteLineBreak(); break; }
-    if (k == 8 || k == 19) {               // Backspace, Ctrl-S
-      if (length > 0) { --length; echo_rubout(1); }
-    } else if (k == 27 || k == 1) {        // Esc, Ctrl-A: the whole line
-      echo_rubout(length);
-      length = 0;
-    } else if (k == 4 || k == 6) {         // Ctrl-D: next character of the last line; Ctrl-F: all of them
-      int last = k == 4 ? length + 1 : g_previous_length;
-      if (last > g_previous_length) last = g_previous_length;
-      while (length < last && length < kMaxTyped) {
-        char c = g_previous[length];
-        out[length++] = c;
-        console::teletype_glyphs(std::string_view(&c, 1));
-      }
-    } else if (k >= 32 && length < kMaxTyped) {
-      char c = static_cast<char>(k);
-      out[length++] = c;
-      console::teletype_glyphs(std::string_view(&c, 1));
-    }
-  }
-  for (int i = 0; i < length; ++i) g_previous[i] = out[i];
-  g_previous_length = length;
-  return length;
-}
 
 }  // namespace
 
@@ -214,7 +160,7 @@ MenuEvent RunMenuCursor() {
 char ReadAnswer() {
   start();
   if (g_line_pos < g_line_length) return g_line[g_line_pos++];
-  int n = read_typed_line(g_line);
+  int n = line_input::read_typed(g_line);
   g_line[n] = '\r';
   g_line[n + 1] = '\n';
   g_line_length = n + 2;
@@ -224,10 +170,8 @@ char ReadAnswer() {
 
 FixedText<126> ReadLine() {
   start();
-  char buf[kMaxTyped + 2];
-  int n = read_typed_line(buf);
-  g_line_length = g_line_pos = 0;  // nothing of it stays pending
-  return FixedText<126>(std::string_view(buf, static_cast<size_t>(n)));
+  g_line_length = g_line_pos = 0;  // nothing of an earlier line stays pending
+  return line_input::read_line();
 }
 
 char PromptLoop(int col, int row, const std::string_view (&pieces)[5], std::string_view accepted) {

@@ -78,8 +78,10 @@ void Writer::mark_all() {
 
 void Writer::cleared() {
   // What a picture declared lasts until the screen is cleared.
-  if (seg_->ice_colours) seg_->ice_colours = 0;
-  st_.nine_dots = 0;
+  if (seg_->picture_holder != getpid()) {
+    if (seg_->ice_colours) seg_->ice_colours = 0;
+    st_.nine_dots = 0;
+  }
   mark_all();
 }
 
@@ -231,20 +233,8 @@ void Writer::frame_at(long long now) {
 void Writer::send_sixel(const vga::CellRect& rect) {
   render(rect, true);
   vga::scale_cells(cells_, st_.nine_dots ? 9 : 8, font_.height, st_.cell_width, st_.cell_height, &scaled_);
-  // A sixel image moves the cursor below itself, and a terminal scrolls
-  // when that is past its last row: an image that ends there is drawn in
-  // sixel display mode instead, placed from the screen's corner.
-  const terminal::Geometry& where = terminal::geometry();
-  const bool on_last_row = rect.top + rect.rows == screen::kRows &&
-                           (where.rows <= 0 || where.top + screen::kRows >= where.rows);
-  if (on_last_row) {
-    bytes_.append("\x1b[?80h");
-    vga::encode_sixel(scaled_, &bytes_, (where.left + rect.left) * st_.cell_width, (where.top + rect.top) * st_.cell_height);
-    bytes_.append("\x1b[?80l");
-  } else {
-    move_to(rect.top, rect.left);
-    vga::encode_sixel(scaled_, &bytes_);
-  }
+  move_to(rect.top, rect.left);
+  vga::encode_sixel(scaled_, &bytes_);
 }
 
 void Writer::send_whole() {
@@ -333,6 +323,14 @@ void choose_mode(segment::Segment* seg, int out_fd) {
   const char* tmux = std::getenv("TMUX");
   const char* setting = std::getenv("PACK_SCREEN");
   ScreenChoice c = choose_screen(seg->caps, setting, w, h, tmux && *tmux);
+  // A sixel image moves the cursor below itself, and the terminal scrolls
+  // when that is past its last row: the console's last row must not be the
+  // terminal's (it is not in a taller terminal, where it sits centred).
+  const terminal::Geometry& where = terminal::geometry();
+  if (c.mode == kSixel && where.rows > 0 && where.top + screen::kRows >= where.rows) {
+    c.mode = kText;
+    c.reason = "sixel, but the terminal has no row below the console's 25 (a sixel image there scrolls it)";
+  }
   // Output that is no terminal gets pixels only when they were asked for.
   if (c.mode != kText && !seg->terminal && !(setting && *setting)) {
     c.mode = kText;

@@ -31,7 +31,7 @@ void put_run(std::string* out, char sixel, int count) {
 
 }  // namespace
 
-void encode_sixel(const IndexedImage& image, std::string* out, int pad_x, int pad_y) {
+void encode_sixel(const IndexedImage& image, std::string* out) {
   const int w = image.width, h = image.height;
   if (w <= 0 || h <= 0) return;
   bool used[16] = {};
@@ -39,9 +39,9 @@ void encode_sixel(const IndexedImage& image, std::string* out, int pad_x, int pa
   // DCS P1=0 (aspect from the raster attributes), P2=1 (zero bits leave
   // what was there), P3=0; then pixel aspect 1:1 and the size.
   out->append("\x1bP0;1;0q\"1;1;");
-  put_number(out, pad_x + w);
+  put_number(out, w);
   out->push_back(';');
-  put_number(out, pad_y + h);
+  put_number(out, h);
   for (int c = 0; c < 16; ++c) {
     if (!used[c]) continue;
     out->push_back('#');
@@ -53,14 +53,11 @@ void encode_sixel(const IndexedImage& image, std::string* out, int pad_x, int pa
     }
   }
   std::vector<uint8_t> bits(static_cast<std::size_t>(16) * w);
-  const int total = pad_y + h;
-  for (int top = 0; top < total; top += 6) {
+  for (int top = 0; top < h; top += 6) {
     std::memset(bits.data(), 0, bits.size());
     bool present[16] = {};
-    for (int y = 0; y < 6 && top + y < total; ++y) {
-      const int row_in_image = top + y - pad_y;
-      if (row_in_image < 0) continue;
-      const uint8_t* row = &image.pixels[static_cast<std::size_t>(row_in_image) * w];
+    for (int y = 0; y < 6 && top + y < h; ++y) {
+      const uint8_t* row = &image.pixels[static_cast<std::size_t>(top + y) * w];
       const uint8_t bit = static_cast<uint8_t>(1 << y);
       for (int x = 0; x < w; ++x) {
         const int c = row[x] & 0x0F;
@@ -75,7 +72,6 @@ void encode_sixel(const IndexedImage& image, std::string* out, int pad_x, int pa
       first = false;
       out->push_back('#');
       put_number(out, c);
-      if (pad_x > 0) put_run(out, '?', pad_x);
       const uint8_t* line = &bits[static_cast<std::size_t>(c) * w];
       int end = w;
       while (end > 0 && line[end - 1] == 0) --end;  // trailing empty sixels draw nothing
@@ -86,7 +82,7 @@ void encode_sixel(const IndexedImage& image, std::string* out, int pad_x, int pa
         x += run;
       }
     }
-    if (top + 6 < total) out->push_back('-');
+    if (top + 6 < h) out->push_back('-');
   }
   out->append("\x1b\\");
 }

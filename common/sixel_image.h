@@ -8,10 +8,8 @@
 
 namespace vga {
 
-// Appends the DCS ... ST sequence that draws `image` at the cursor, after
-// `pad_x` transparent columns and `pad_y` transparent rows (an image placed
-// from the screen's corner, in sixel display mode). Pixels a band has
-// beyond the image are left transparent.
-void encode_sixel(const IndexedImage& image, std::string* out, int pad_x = 0, int pad_y = 0);
+// Appends the DCS ... ST sequence that draws `image` at the cursor. Pixels
+// a band has beyond the image's height are left transparent.
+void encode_sixel(const IndexedImage& image, std::string* out);
 
 }  // namespace vga

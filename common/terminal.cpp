@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "colour_change.h"
 #include "cp437.h"
 #include "session_record.h"
 #include "terminal_geometry.h"
@@ -133,79 +134,145 @@ void Writer::forget_state() {
   seg_->term_row = seg_->term_col = seg_->term_attr = -1;
 }
 
-void Writer::move(int row, int col) {
-  if (seg_->term_row == row && seg_->term_col == col) return;
-  char b[16];
-  char* p = b;
+namespace {
+
+// ESC [ n letter, with n left out when it is 1.
+char* put_relative(char* p, int n, char letter) {
   *p++ = '\x1b';
   *p++ = '[';
-  p = put_number(p, row + 1 + geometry().top);
-  *p++ = ';';
-  p = put_number(p, col + 1 + geometry().left);
-  *p++ = 'H';
-  emit({b, static_cast<std::size_t>(p - b)});
-  seg_->term_row = row;
-  seg_->term_col = col;
+  if (n > 1) p = put_number(p, n);
+  *p++ = letter;
+  return p;
 }
 
-void Writer::set_attr(int attr) {
-  if (seg_->term_attr == attr) return;
-  char b[64];
-  std::size_t n;
-  int old = seg_->term_attr;
-  bool ice = seg_->ice_colours;
-  // With the blink state unchanged, only the colour that changed is sent.
-  if (old >= 0 && ((old ^ attr) & 0x80) == 0 && !(ice && (attr & 0x80))) {
-    char* p = b;
+}  // namespace
+
+// The shortest way there, of: the pending wrap of a full row (for a glyph
+// that follows at once), CR and LF, moves up, down, back and forward, and
+// the absolute position with its defaults left out. CR needs the console
+// at the terminal's left edge and the wrap exactly the terminal's width;
+// the relative moves a known position that is not waiting to wrap, and a
+// font that keeps ambiguous characters narrow (else the terminal's column
+// is not ours, and only absolute positions put each row right again).
+void Writer::move(int row, int col, bool glyph_follows) {
+  const int from_row = seg_->term_row, from_col = seg_->term_col;
+  if (from_row == row && from_col == col) return;
+  const Geometry& g = geometry();
+  const bool narrow = !seg_->caps.ambiguous_wide;
+  const bool at_left_edge = g.left == 0;
+  const bool known = from_row >= 0 && from_col >= 0;
+  const bool wrap_pending = known && from_col == screen::kCols;
+  seg_->term_row = row;
+  seg_->term_col = col;
+  if (wrap_pending && glyph_follows && row == from_row + 1 && col == 0 && at_left_edge &&
+      (g.cols == 0 || g.cols == screen::kCols) && narrow)
+    return;  // the terminal wraps by itself at the next glyph
+  char best[24], candidate[24];
+  std::size_t best_length;
+  {
+    char* p = best;
     *p++ = '\x1b';
     *p++ = '[';
-    bool fg_changed = ((old ^ attr) & 0x0F) != 0, bg_changed = ((old ^ attr) & 0x70) != 0;
-    int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
-    if (seg_->truecolour) {
-      if (fg_changed) p = put_rgb(p, "38;2", kVga[fg]);
-      if (fg_changed && bg_changed) *p++ = ';';
-      if (bg_changed) p = put_rgb(p, "48;2", kVga[bg]);
-    } else {
-      if (fg_changed) p = put_number(p, (fg & 8 ? 90 : 30) + kPcToAnsi[fg & 7]);
-      if (fg_changed && bg_changed) *p++ = ';';
-      if (bg_changed) p = put_number(p, 40 + kPcToAnsi[bg]);
+    const int term_row = row + 1 + g.top, term_col = col + 1 + g.left;
+    if (term_row > 1 || term_col > 1) p = put_number(p, term_row);
+    if (term_col > 1) {
+      *p++ = ';';
+      p = put_number(p, term_col);
     }
-    *p++ = 'm';
-    n = static_cast<std::size_t>(p - b);
-  } else {
-    n = attr_sequence(static_cast<uint8_t>(attr), seg_->truecolour, ice, b);
+    *p++ = 'H';
+    best_length = static_cast<std::size_t>(p - best);
   }
-  emit({b, n});
-  seg_->term_attr = attr;
+  auto consider = [&](char* end) {
+    std::size_t n = static_cast<std::size_t>(end - candidate);
+    if (n < best_length) {
+      std::memcpy(best, candidate, n);
+      best_length = n;
+    }
+  };
+  if (known && narrow) {
+    char* p;
+    // CR first, then down and across (from a pending wrap too).
+    if (at_left_edge) {
+      p = candidate;
+      *p++ = '\r';
+      if (row > from_row) {
+        if (row == from_row + 1) *p++ = '\n';
+        else p = put_relative(p, row - from_row, 'B');
+      } else if (row < from_row) {
+        p = put_relative(p, from_row - row, 'A');
+      }
+      if (col > 0) p = put_relative(p, col, 'C');
+      consider(p);
+    }
+    // Vertically first (LF never from a pending wrap), then across from
+    // the column there.
+    p = candidate;
+    if (row > from_row) {
+      if (row == from_row + 1 && !wrap_pending) *p++ = '\n';
+      else p = put_relative(p, row - from_row, 'B');
+    } else if (row < from_row) {
+      p = put_relative(p, from_row - row, 'A');
+    }
+    if (!wrap_pending) {
+      if (col > from_col) consider(put_relative(p, col - from_col, 'C'));
+      else if (col < from_col) consider(put_relative(p, from_col - col, 'D'));
+      else consider(p);
+    }
+  }
+  emit({best, best_length});
+}
+
+void Writer::set_colours(uint8_t attr, uint8_t needs) {
+  if (!must_change(seg_->term_attr, attr, needs, seg_->ice_colours)) return;
+  char b[kColourChangeRoom];
+  std::size_t n = colour_sequence(seg_->term_attr, attr, needs, seg_->truecolour, seg_->ice_colours, b);
+  if (n) emit({b, n});
+}
+
+// For a cell of a run: when a change is due, the parts this cell does not
+// show go along in the same sequence as the next cells that show them want
+// them (a blank's sequence carries the foreground of the text after it).
+void Writer::set_colours_in_run(const screen::Cell* cells, int i, int count) {
+  const bool ice = seg_->ice_colours;
+  uint8_t attr = cells[i].attr, parts = needs_of(cells[i], ice);
+  if (!must_change(seg_->term_attr, attr, parts, ice)) return;
+  for (int j = i + 1; j < count && parts != kNeedAll; ++j) {
+    uint8_t more = needs_of(cells[j], ice) & ~parts;
+    if (!more) continue;
+    attr = merge_parts(attr, cells[j].attr, more, ice);
+    parts |= more;
+  }
+  char b[kColourChangeRoom];
+  std::size_t n = colour_sequence(seg_->term_attr, attr, parts, seg_->truecolour, ice, b);
+  if (n) emit({b, n});
 }
 
 void Writer::cell_changed(int row, int col) {
   const screen::Cell& c = seg_->model.cells[row][col];
-  if (seg_->term_row != row || seg_->term_col != col) move(row, col);
-  if (seg_->term_attr != c.attr) set_attr(c.attr);
+  if (seg_->term_row != row || seg_->term_col != col) move(row, col, true);
+  set_colours(c.attr, needs_of(c, seg_->ice_colours));
+  put_glyph(c.ch);
+  // After the last column the terminal waits to wrap with the next glyph
+  // (term_col kCols), unless a move comes first.
+  seg_->term_col = col + 1;
+}
+
+void Writer::put_glyph(uint8_t ch) {
   // The glyph goes straight into the buffer: this is the hot path of "type".
   if (used_ + 4 > sizeof buf_) flush();
-  std::string_view g = cp437::glyph(c.ch);
+  std::string_view g = cp437::glyph(ch);
   std::memcpy(buf_ + used_, g.data(), 4);  // the table keeps 4 bytes a glyph
   used_ += g.size();
-  // After the last column the terminal's own wrap state is its business:
-  // the next write positions the cursor again.
-  if (col + 1 < screen::kCols) seg_->term_col = col + 1;
-  else seg_->term_row = seg_->term_col = -1;
 }
 
 void Writer::cells_changed(int row, int col, int count) {
-  if (seg_->term_row != row || seg_->term_col != col) move(row, col);
+  if (seg_->term_row != row || seg_->term_col != col) move(row, col, true);
   const screen::Cell* cells = &seg_->model.cells[row][col];
   for (int i = 0; i < count; ++i) {
-    if (seg_->term_attr != cells[i].attr) set_attr(cells[i].attr);
-    if (used_ + 4 > sizeof buf_) flush();
-    std::string_view g = cp437::glyph(cells[i].ch);
-    std::memcpy(buf_ + used_, g.data(), 4);
-    used_ += g.size();
+    set_colours_in_run(cells, i, count);
+    put_glyph(cells[i].ch);
   }
-  if (col + count < screen::kCols) seg_->term_col = col + count;
-  else seg_->term_row = seg_->term_col = -1;
+  seg_->term_col = col + count;
 }
 
 void Writer::scrolled_up() {
@@ -213,7 +280,7 @@ void Writer::scrolled_up() {
   // scrolls just it. The new row takes the model's current attribute.
   const Geometry& g = geometry();
   if (!g.margins) {
-    set_attr(seg_->model.attr);
+    set_colours(seg_->model.attr, kNeedBackground);
     // The terminal fills the new row with that background, as the model does.
     emit("\x1b[25;1H\n");
   } else {
@@ -224,7 +291,7 @@ void Writer::scrolled_up() {
     seg_->term_row = seg_->term_col = -1;
     move(screen::kRows - 1, 0);
     emit("\n");
-    set_attr(seg_->model.attr);
+    set_colours(seg_->model.attr, kNeedBackground);
     emit("\x1b[80X");
   }
   seg_->term_row = 24;
@@ -239,15 +306,17 @@ void Writer::blank_console() {
   for (int r = 0; r < screen::kRows; ++r) {
     seg_->term_row = seg_->term_col = -1;
     move(r, 0);
-    set_attr(seg_->model.cells[r][0].attr);
+    set_colours(seg_->model.cells[r][0].attr, kNeedBackground);
     emit("\x1b[80X");
   }
 }
 
 void Writer::cleared() {
-  if (seg_->ice_colours) { seg_->ice_colours = 0; forget_state(); }
-  seg_->pixel.nine_dots = 0;  // so does the letter spacing of the pixel screen
-  set_attr(seg_->model.attr);
+  if (seg_->picture_holder != getpid()) {
+    if (seg_->ice_colours) { seg_->ice_colours = 0; forget_state(); }
+    seg_->pixel.nine_dots = 0;  // so does the letter spacing of the pixel screen
+  }
+  set_colours(seg_->model.attr, kNeedBackground);
   if (seg_->overdrawn) emit("\x1b_Ga=d\x1b\\");  // pictures placed as kitty graphics go too
   if (geometry().margins) {
     blank_console();
@@ -347,15 +416,14 @@ void restore() {
 
 bool restore_for_gone_creator(Saved* saved) {
   // This program may be in a background process group of the terminal by
-  // now (the shell took it back): setting its modes must not stop it.
-  struct sigaction ignore = {}, before;
+  // now (the shell took it back): setting its modes, or writing the last
+  // screen after them, must not stop it. It ends right after.
+  struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  sigaction(SIGTTOU, &ignore, &before);
+  sigaction(SIGTTOU, &ignore, nullptr);
   int fd = saved->termios_fd;  // read once: another process may write it
-  bool done = restore_from(saved, 1, fd == 0 || fd == 1 ? fd : -1);
-  sigaction(SIGTTOU, &before, nullptr);
-  return done;
+  return restore_from(saved, 1, fd == 0 || fd == 1 ? fd : -1);
 }
 
 bool is_set_up() { return g_saved && g_saved->set_up; }

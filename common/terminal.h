@@ -32,8 +32,11 @@ class Writer final : public screen::Sink {
   void forget_state();  // the terminal's cursor and colours are unknown now
 
  private:
-  void move(int row, int col);
-  void set_attr(int attr);
+  void move(int row, int col, bool glyph_follows = false);
+  void put_glyph(uint8_t ch);
+  void set_colours_in_run(const screen::Cell* cells, int i, int count);
+  // The colours of `attr` that a cell shows (colour_change.h).
+  void set_colours(uint8_t attr, uint8_t needs);
   void blank_console();
   segment::Segment* seg_;
   int fd_;
@@ -66,7 +69,8 @@ void restore();
 bool is_set_up();
 // For a program whose console's creator is gone: puts the terminal back
 // from the segment (once for the whole run; false when another program
-// did, or nothing was set up). Safe in a signal handler.
+// did, or nothing was set up). Safe in a signal handler. SIGTTOU is
+// ignored from then on: the program is to end.
 bool restore_for_gone_creator(Saved* saved);
 // Size of the terminal, 0 when unknown.
 void size(int out_fd, int* cols, int* rows);

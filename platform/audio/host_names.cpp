@@ -1,4 +1,5 @@
-// Case-blind walking of DOS paths on the host file system.
+// DOS paths of the players on the host file system, by the pack's DOS
+// path rules (dospath.h).
 #include "host_names.h"
 
 #include <dirent.h>
@@ -6,9 +7,7 @@
 
 #include <algorithm>
 
-#ifdef PACK_HAVE_DOSPATH
 #include "dospath.h"
-#endif
 
 namespace audio {
 namespace {
@@ -49,31 +48,17 @@ std::vector<std::string> directory_names(const std::string& host_dir) {
 }
 
 std::string find_entry_nocase(const std::string& host_dir, std::string_view name) {
-#ifdef PACK_HAVE_DOSPATH
   return dos::find_entry(host_dir.empty() ? std::string(".") : host_dir, name);
-#else
-  std::string exact = join(host_dir, std::string(name));
-  struct stat st{};
-  if (::stat(exact.c_str(), &st) == 0) return std::string(name);
-  for (const std::string& candidate : directory_names(host_dir))
-    if (same_name(candidate, name)) return candidate;
-  return {};
-#endif
 }
 
 std::string host_directory(std::string_view dos_dir) {
   const bool absolute = (dos_dir.size() >= 2 && dos_dir[1] == ':') ||
                         (!dos_dir.empty() && (dos_dir[0] == '\\' || dos_dir[0] == '/'));
-  std::string dir = ".";
   if (absolute) {
-#ifdef PACK_HAVE_DOSPATH
-    dir = dos::host_path(dos_dir);
+    std::string dir = dos::host_path(dos_dir);
     return is_dir(dir) ? dir : std::string();
-#else
-    if (dos_dir.size() >= 2 && dos_dir[1] == ':') return {};  // no drive mapping here
-    dir = "/";
-#endif
   }
+  std::string dir = ".";
   std::size_t at = 0;
   while (at <= dos_dir.size()) {
     std::size_t end = dos_dir.find_first_of("\\/", at);

@@ -3,22 +3,10 @@
 
 #include <cctype>
 
+#include "internal_commands.h"
+
 namespace doscmd {
 namespace {
-
-struct CommandName {
-  std::string_view name;
-  Internal command;
-};
-
-// The names of the internal commands.
-constexpr CommandName kCommandNames[] = {
-    {"cls", Internal::Cls},     {"cd", Internal::Cd},       {"chdir", Internal::Cd},   {"md", Internal::Md},
-    {"mkdir", Internal::Md},    {"rd", Internal::Rd},       {"rmdir", Internal::Rd},   {"ren", Internal::Ren},
-    {"rename", Internal::Ren},  {"type", Internal::Type},   {"del", Internal::Del},    {"erase", Internal::Del},
-    {"copy", Internal::Copy},   {"pause", Internal::Pause}, {"exit", Internal::Exit},  {"echo", Internal::Echo},
-    {"ver", Internal::Ver},     {"dir", Internal::Dir},     {"if", Internal::If},
-};
 
 // Characters that end an internal command's name and start its arguments.
 constexpr std::string_view kNameEnds = " \t.\\/;,=+";
@@ -69,11 +57,12 @@ std::vector<std::string> words(std::string_view s) { return split(s, std::string
 std::vector<std::string> program_arguments(std::string_view tail) { return split(tail, std::string_view(" \t", 2)); }
 
 bool find_internal(std::string_view name, Internal& command) {
-  for (const CommandName& c : kCommandNames)
-    if (same_word(name, c.name)) {
-      command = c.command;
-      return true;
-    }
+  for (const InternalCommand& row : internal_commands())
+    for (std::string_view n : row.names)
+      if (!n.empty() && same_word(name, n)) {
+        command = row.command;
+        return true;
+      }
   return false;
 }
 

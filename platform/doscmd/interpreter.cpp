@@ -1,5 +1,5 @@
-// Command interpreter: the table of internal commands and the start of
-// programs, on lines read by command_line.h. Messages are DOS's own.
+// Command interpreter: the internal commands (one row each, see
+// internal_commands.h) and the start of programs, on lines read by command_line.h. Messages are DOS's own.
 #include "interpreter.h"
 
 #include <dirent.h>
@@ -12,11 +12,13 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "command_files.h"
 #include "command_line.h"
 #include "console.h"
 #include "dir_index.h"
@@ -24,7 +26,8 @@
 #include "dospath.h"
 #include "file_share.h"
 #include "file_copy.h"
-#include "kit.h"
+#include "internal_commands.h"
+#include "line_input.h"
 #include "path_gate.h"
 #include "process.h"
 #include "type_output.h"
@@ -34,91 +37,6 @@ namespace {
 
 void say(std::string_view text) { console::write(text); }
 void say_line(std::string_view text) { console::write(text); console::write("\r\n"); }
-
-bool has_wildcards(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
-
-// Splits a DOS path into its directory part (host) and its last name.
-struct Target {
-  std::string host_dir;
-  std::string name;
-};
-bool split_target(std::string_view path, Target& t) {
-  auto sep = path.find_last_of("\\/:");
-  std::string_view dir = sep == std::string_view::npos ? std::string_view{} : path.substr(0, sep + 1);
-  t.name = std::string(sep == std::string_view::npos ? path : path.substr(sep + 1));
-  if (dir.empty()) {
-    t.host_dir = dos::current_host_dir();
-  } else {
-    std::string_view d = dir;
-    if (d.size() > 1 && (d.back() == '\\' || d.back() == '/') && d[d.size() - 2] != ':') d.remove_suffix(1);
-    t.host_dir = dos::host_path(d);
-  }
-  return !t.host_dir.empty();
-}
-
-std::string join(const std::string& dir, const std::string& name) {
-  return dir == "/" ? "/" + name : dir + "/" + name;
-}
-
-bool is_dir(const std::string& host) {
-  struct stat st;
-  return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-bool is_file(const std::string& host) {
-  struct stat st;
-  return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// Whether an entry is a plain file (a link: what it leads to), by the type
-// the directory gave where it gave one.
-bool is_plain_file(const dos::DirectoryIndex& dir, const dos::DirectoryIndex::Entry& e) {
-  if (e.type == DT_REG) return true;
-  if (e.type != DT_LNK && e.type != DT_UNKNOWN) return false;
-  return is_file(join(dir.host_dir(), e.name));
-}
-
-// Plain files of a directory whose names match a DOS pattern, sorted.
-std::vector<std::string> matching_files(const dos::DirectoryIndex& dir, std::string_view pattern) {
-  std::vector<std::string> out;
-  if (!has_wildcards(pattern)) {
-    std::string e = dir.find(pattern);
-    if (!e.empty() && is_file(join(dir.host_dir(), e))) out.push_back(e);
-    return out;
-  }
-  for (const auto& e : dir.entries())
-    if (!e.removed && dos::wildcard_match(pattern, e.name) && is_plain_file(dir, e)) out.push_back(e.name);
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-std::vector<std::string> matching_files(const std::string& host_dir, std::string_view pattern) {
-  return matching_files(dos::DirectoryIndex(host_dir), pattern);
-}
-
-// Renames within one open directory, never replacing a file that is there
-// (or that appeared meanwhile). Sets errno when it fails.
-bool rename_no_replace(int dir, const std::string& from, const std::string& to) {
-  if (renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
-  // A file system without the flag: link and unlink replace nothing either.
-  if (linkat(dir, from.c_str(), dir, to.c_str(), 0) != 0) return false;
-  unlinkat(dir, from.c_str(), 0);
-  return true;
-}
-
-// The case a new name takes on the host: that of the name it comes from,
-// so "drav.dvk" renamed to "DRAV.EXE" and back is "drav.dvk" again.
-std::string in_case_of(const std::string& source, const std::string& name) {
-  bool lower = false, upper = false;
-  for (unsigned char c : source) {
-    if (std::islower(c)) lower = true;
-    if (std::isupper(c)) upper = true;
-  }
-  std::string out = name;
-  if (lower && !upper) for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  else if (upper && !lower) for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // --- Internal commands -------------------------------------------------
 
@@ -258,6 +176,12 @@ Outcome cmd_type(std::string_view args) {
   const SauceFlags sauce = read_sauce_flags(fd);
   if (sauce.ice) console::set_ice_colours(true);
   if (sauce.nine_dots) console::set_letter_spacing(9);
+  // What the picture declared lasts through its own ESC[2J.
+  struct Holder {
+    bool on;
+    ~Holder() { if (on) console::hold_picture_look(false); }
+  } holder{sauce.ice || sauce.nine_dots};
+  if (holder.on) console::hold_picture_look(true);
   // At PACK_BAUD the bytes arrive as over a modem; unset (or bad), at once.
   TypeOutput out(baud_rate::from_environment());
   char buf[16384];
@@ -290,7 +214,7 @@ Outcome cmd_del(std::string_view args) {
     char answer = 0;
     while (answer != 'Y' && answer != 'N') {
       say("Are you sure (Y/N)?");
-      auto line = ReadLine();
+      auto line = line_input::read_line();
       std::string_view typed = trim(line.view());
       answer = typed.empty() ? 0 : static_cast<char>(std::toupper(static_cast<unsigned char>(typed[0])));
     }
@@ -509,16 +433,6 @@ Outcome cmd_dir(std::string_view args) {
   return Outcome::Continue;
 }
 
-using Handler = Outcome (*)(std::string_view args);
-
-// The internal commands' handlers, in the order of Internal; "if" is
-// carried out by run_line itself.
-constexpr Handler kHandlers[] = {
-    cmd_cls, cmd_cd, cmd_md, cmd_rd, cmd_ren, cmd_type, cmd_del,
-    cmd_copy, cmd_pause, cmd_exit, cmd_echo, cmd_ver, cmd_dir, nullptr,
-};
-static_assert(sizeof kHandlers / sizeof kHandlers[0] == kInternalCount);
-
 Outcome run_program(const ParsedLine& p) {
   std::string program = dos::find_program(p.program);
   if (program.empty()) { say_line("Bad command or file name"); return Outcome::Continue; }
@@ -554,7 +468,44 @@ bool condition_holds(const IfCondition& c) {
   return false;
 }
 
+// The internal commands: names and handlers.
+constexpr InternalCommand kInternalCommands[] = {
+    {Internal::Cls, {"cls"}, cmd_cls},
+    {Internal::Cd, {"cd", "chdir"}, cmd_cd},
+    {Internal::Md, {"md", "mkdir"}, cmd_md},
+    {Internal::Rd, {"rd", "rmdir"}, cmd_rd},
+    {Internal::Ren, {"ren", "rename"}, cmd_ren},
+    {Internal::Type, {"type"}, cmd_type},
+    {Internal::Del, {"del", "erase"}, cmd_del},
+    {Internal::Copy, {"copy"}, cmd_copy},
+    {Internal::Pause, {"pause"}, cmd_pause},
+    {Internal::Exit, {"exit"}, cmd_exit},
+    {Internal::Echo, {"echo"}, cmd_echo},
+    {Internal::Ver, {"ver"}, cmd_ver},
+    {Internal::Dir, {"dir"}, cmd_dir},
+    {Internal::If, {"if"}, nullptr},
+};
+
+// Each command has one row.
+constexpr bool one_row_each() {
+  for (int c = 0; c < kInternalCount; ++c) {
+    int rows = 0;
+    for (const InternalCommand& row : kInternalCommands) rows += static_cast<int>(row.command) == c;
+    if (rows != 1) return false;
+  }
+  return std::size(kInternalCommands) == kInternalCount;
+}
+static_assert(one_row_each());
+
 }  // namespace
+
+std::span<const InternalCommand> internal_commands() { return kInternalCommands; }
+
+const InternalCommand& internal_command(Internal command) {
+  for (const InternalCommand& row : kInternalCommands)
+    if (row.command == command) return row;
+  std::abort();  // no command is without its row (see one_row_each)
+}
 
 Outcome run_line(std::string_view line) {
   // "if" runs its command as a line of its own: the loop takes it as the
@@ -574,7 +525,7 @@ Outcome run_line(std::string_view line) {
       case ParsedLine::Kind::Internal: break;
     }
     if (!internal_paths_stay_inside(p.command, p.args)) { say_line("Access denied"); return Outcome::Continue; }
-    if (p.command != Internal::If) return kHandlers[static_cast<int>(p.command)](p.args);
+    if (p.command != Internal::If) return internal_command(p.command).run(p.args);
     IfCondition c = parse_if(p.args);
     if (c.kind == IfCondition::Kind::SyntaxError) { say_line("Syntax error"); return Outcome::Continue; }
     if (condition_holds(c) == c.negate) return Outcome::Continue;
@@ -602,7 +553,7 @@ void run_prompt() {
       if (!g_screen_cleared) console::write("\r\n");
       g_screen_cleared = false;
       console::write(std::string(1, cur.drive) + ":" + cur.dir + ">");
-      auto line = ReadLine();
+      auto line = line_input::read_line();
       if (run_line(line.view()) == Outcome::Exit) break;
     } catch (const CommandBroken&) {
       // "^C" is on the screen; the next prompt follows.

@@ -1,26 +1,36 @@
 // termcheck: the pack's test card. Run it in the terminal the pack will
 // use; it shows what the terminal draws and what it said it can do.
+//
+//   termcheck                    the card, until a key
+//   termcheck --findings FILE    the card, and what it says written to FILE
+//                                (for a report); it ends at once
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "console.h"
 #include "graphics_mode.h"
-#include "screen_mode.h"
 #include "terminal.h"
 #include "test_card.h"
 
 extern char** environ;
 
-int main() {
+int main(int argc, char** argv) {
+  const char* findings_file = nullptr;
+  if (argc == 3 && std::strcmp(argv[1], "--findings") == 0) {
+    findings_file = argv[2];
+  } else if (argc != 1) {
+    std::fprintf(stderr, "usage: termcheck [--findings FILE]\n");
+    return 2;
+  }
   termcheck::Facts f;
   f.caps = console::caps();  // asked here when termcheck is the first program
   console::show_as_text();    // the card shows the terminal's own font
   terminal::size(1, &f.cols, &f.rows);
-  int cell_w = 0, cell_h = 0;
-  pixel::window_cell_size(1, &cell_w, &cell_h);
-  pixel::ScreenChoice choice = pixel::choose_screen(f.caps, std::getenv("PACK_SCREEN"), cell_w, cell_h,
-                                                    std::getenv("TMUX") != nullptr);
-  f.screen_mode = choice.mode == pixel::kKitty ? "kitty" : choice.mode == pixel::kSixel ? "sixel" : "text";
-  f.screen_reason = choice.reason;
+  // The mode the run draws the screen in, as its first program chose it.
+  const pixel::State& screen = console::pixel_screen();
+  f.screen_mode = screen.mode == pixel::kKitty ? "kitty" : screen.mode == pixel::kSixel ? "sixel" : "text";
+  f.screen_reason = screen.reason;
   f.pictures = picture::graphics_mode_name(picture::graphics_mode_for(environ, f.caps));
   f.speed = termcheck::speed_words(std::getenv("PACK_BAUD"));
   screen::Model card;
@@ -31,6 +41,18 @@ int main() {
   for (int r = 0; r < screen::kRows; ++r)
     for (int c = 0; c < screen::kCols; ++c) console::fill(r, c, r, c, card.cells[r][c]);
   console::goto_xy(0, 24);
+  if (findings_file) {
+    console::flush();
+    FILE* out = std::fopen(findings_file, "w");
+    if (!out) {
+      std::fprintf(stderr, "termcheck: cannot write %s\n", findings_file);
+      return 1;
+    }
+    for (const std::string& line : termcheck::findings(f)) std::fprintf(out, "%s\n", line.c_str());
+    for (const std::string& line : termcheck::advice(f)) std::fprintf(out, "Advice    %s\n", line.c_str());
+    std::fclose(out);
+    return 0;
+  }
   console::read_key();
   console::set_cursor_visible(true);
   return 0;

@@ -79,8 +79,8 @@ std::string colour_words(const terminal::Caps& c) {
   std::string why = c.colours_forced ? "PACK_COLOURS" : "";
   switch (c.colours) {
     case terminal::kColoursPalette:
-      if (!c.colours_forced) why = "it answered";
-      return "palette: its 16 entries set to VGA, sent as 16-colour codes (" + why + ")";
+      if (!c.colours_forced) why = "answered";
+      return "palette: 16 entries set to VGA, sent as 16-colour codes (" + why + ")";
     case terminal::kColours24bit:
       if (!c.colours_forced) why = c.kitty ? "it has kitty graphics" : "COLORTERM or TERM";
       return "24bit: exact VGA colours as RGB (" + why + ")";

@@ -411,7 +411,8 @@ def main():
             probe = [os.path.join(bin_dir, "doscmd"), "/C", "type pic.ans"]
             for cell_w, cell_h in ((10, 20), (7, 15)):
                 shot = os.path.join(tmp, "sixel-snap.png")
-                stream = run_in_pty(probe, dict(env, PACK_SCREEN="sixel", PACK_SNAPSHOT=shot), COLS, ROWS, cell_w, cell_h)
+                # A row below the console: a sixel image on a terminal's last row scrolls it.
+                stream = run_in_pty(probe, dict(env, PACK_SCREEN="sixel", PACK_SNAPSHOT=shot), COLS, ROWS + 1, cell_w, cell_h)
                 canvas, images = sixel_canvas(stream, tmp, COLS * cell_w, ROWS * cell_h)
                 expected = scale_like_the_screen(Image.open(shot).convert("RGB"), width, cell_w, cell_h)
                 underline = [y for y in range(cell_h) if y * FONT_H // cell_h in (13, 14)]

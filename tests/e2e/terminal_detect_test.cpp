@@ -99,7 +99,8 @@ TEST(TerminalDetection, EachTerminalGetsItsMode) {
       {"sixel terminal", sixel_terminal(),
        {"Terminal  XTerm(379), 80x25, asked, answered in", "Colours   palette:",
         "Graphics  sixel yes, kitty no, cell 10x20 pixels (window pixels)", "take 1 cell",
-        "Screen    sixel: the terminal has sixel and gave its cell size", "Pictures  sixel;"}},
+        // 80x25: a sixel screen would end on the terminal's last row, which scrolls it
+        "Screen    text: sixel, but the terminal has no row below", "Pictures  sixel;"}},
       {"kitty terminal", kitty_terminal(),
        {"Terminal  kitty(0.26.5)", "Colours   palette:", "Graphics  sixel no, kitty yes, cell 10x20 pixels (answered)",
         "Screen    kitty: the terminal has kitty graphics", "Pictures  kitty;"}},
@@ -107,7 +108,7 @@ TEST(TerminalDetection, EachTerminalGetsItsMode) {
        {"asked, no answer in 100 ms", "Colours   16:", "take ? cells: not measured", "Screen    text:",
         "Pictures  symbols;", "No answer came"}},
       {"ambiguous characters wide", wide_terminal(),
-       {"take 2 cells", "Screen    sixel:", "Box lines and shades are drawn two cells"}},
+       {"take 2 cells", "Screen    text: sixel, but", "Box lines and shades are drawn two cells"}},
   };
   for (const ModeCase& c : table) {
     Place place;
@@ -117,6 +118,15 @@ TEST(TerminalDetection, EachTerminalGetsItsMode) {
     for (const std::string& e : c.expect) EXPECT_NE(card.find(e), std::string::npos) << c.name << ": " << e << "\n" << card;
     EXPECT_EQ(t.count("\x1b[c"), 1) << c.name << ": one batch";
   }
+}
+
+TEST(TerminalDetection, ASixelTerminalWithARowBelowTheConsoleGetsPixels) {
+  Place place;
+  TerminalProfile p = sixel_terminal();
+  p.ypixel = 520;  // 26 rows of 20 pixels
+  FakeTerminal t(p, {harness::bin_path("termcheck")}, place.env({{"PACK_SCREEN", ""}}), true, true, 80, 26);
+  std::string card = card_of(t);
+  EXPECT_NE(card.find("Screen    sixel: the terminal has sixel and gave its cell size"), std::string::npos) << card;
 }
 
 TEST(TerminalDetection, SettingsOverrideTheAnswers) {
@@ -138,14 +148,18 @@ TEST(TerminalDetection, NoAnswerReachesThePromptAsKeys) {
   late.delay_ms = 300;
   TerminalProfile late_kitty = kitty_terminal();
   late_kitty.delay_ms = 250;
+  // Late, and each answer string in two parts further apart than the Esc wait.
+  TerminalProfile slow_link = sixel_terminal();
+  slow_link.delay_ms = 150;
+  slow_link.split_ms = 120;
   const std::pair<const char*, TerminalProfile> table[] = {
       {"sixel", sixel_terminal()}, {"kitty", kitty_terminal()}, {"wide", wide_terminal()},
-      {"silent", silent_terminal()}, {"late sixel", late}, {"late kitty", late_kitty}};
+      {"silent", silent_terminal()}, {"late sixel", late}, {"late kitty", late_kitty}, {"slow link", slow_link}};
   for (const auto& [name, profile] : table) {
     Place place;
     FakeTerminal t(profile, {harness::bin_path("doscmd")}, place.env());
     ASSERT_TRUE(t.wait_for("C:\\>")) << name;
-    t.run_for(profile.delay_ms + 100);  // late answers arrive while the prompt reads keys
+    t.run_for(profile.delay_ms + profile.split_ms + 100);  // late answers arrive while the prompt reads keys
     std::size_t mark = t.output().size();
     t.type("echo ok\r");
     ASSERT_TRUE(t.wait_for("C:\\>", 5000, mark)) << name;

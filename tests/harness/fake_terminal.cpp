@@ -148,7 +148,13 @@ void FakeTerminal::answer_new_queries() {
     } else {
       length = 1;
     }
-    if (!reply.empty()) replies_.push_back({due, reply});
+    const bool splittable = reply.size() > 4 && (reply[1] == 'P' || reply[1] == ']' || reply[1] == '_' || reply[2] == '?');
+    if (!reply.empty() && profile_.split_ms > 0 && splittable) {
+      replies_.push_back({due, reply.substr(0, reply.size() / 2)});
+      replies_.push_back({due + profile_.split_ms, reply.substr(reply.size() / 2)});
+    } else if (!reply.empty()) {
+      replies_.push_back({due, reply});
+    }
     scanned_ = esc + length;
   }
 }
@@ -157,12 +163,13 @@ void FakeTerminal::pump(int timeout_ms) {
   const long until = now_ms() + timeout_ms;
   for (;;) {
     long now = now_ms();
-    for (auto it = replies_.begin(); it != replies_.end();) {
-      if (it->due_ms <= now) { write_all(master_, it->bytes); it = replies_.erase(it); }
-      else ++it;
+    // In order, as a terminal's answers come: what follows a held-back part waits behind it.
+    while (!replies_.empty() && replies_.front().due_ms <= now) {
+      write_all(master_, replies_.front().bytes);
+      replies_.erase(replies_.begin());
     }
     long wait = until - now;
-    for (const Reply& r : replies_) wait = std::min(wait, r.due_ms - now);
+    if (!replies_.empty()) wait = std::min(wait, replies_.front().due_ms - now);
     if (wait < 0) wait = 0;
     struct pollfd p[2] = {{master_, POLLIN, 0}, {pipe_, POLLIN, 0}};
     int n = poll(p, pipe_ >= 0 ? 2 : 1, static_cast<int>(wait));

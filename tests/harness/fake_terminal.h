@@ -19,6 +19,7 @@ struct TerminalProfile {
   bool wide = false;        // draws characters of ambiguous width two cells wide
   bool cursor_report = true;  // answers CSI 6 n
   int delay_ms = 0;         // every answer held back this long
+  int split_ms = 0;         // an answer string or the attributes come in two parts this far apart
   unsigned short xpixel = 0, ypixel = 0;  // the window in pixels, as TIOCGWINSZ tells
 };
 

@@ -214,6 +214,7 @@ Result Drive::run(const std::string& program, const Options& o, const std::vecto
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   std::memcpy(static_cast<void*>(&result.screen), &seg->model, sizeof(screen::Model));
+  result.ice_colours = seg->ice_colours;
   munmap(seg, sizeof(segment::Segment));
   fs::remove(seg_path);
 

@@ -23,6 +23,7 @@ struct Result {
   int status = -1;                 // exit status of the program
   std::vector<LoggedLine> lines;   // every command line, in order
   screen::Model screen;            // the console after the run
+  bool ice_colours = false;        // its blink bit showed as a bright background
   std::string terminal;            // the bytes the programs wrote to the terminal
   std::string errors;              // what they wrote to standard error
   bool timed_out = false;          // killed after Options::timeout_seconds

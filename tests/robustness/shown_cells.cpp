@@ -52,6 +52,8 @@ void apply(Pen& pen, const std::vector<int>& p) {
 
 std::string describe(const std::string& glyph, const Pen& pen) {
   if (glyph == " " && !pen.reverse && !pen.underline) return "blank on " + pen.bg;
+  // A full block that does not blink covers its background.
+  if (glyph == "\xe2\x96\x88" && !pen.reverse && !pen.blink) return "block of " + pen.fg + (pen.bold ? " bold" : "");
   std::string d = "'" + glyph + "' " + pen.fg + " on " + pen.bg;
   if (pen.bold) d += " bold";
   if (pen.blink) d += " blink";

@@ -1,6 +1,7 @@
 // What a terminal shows, cell by cell, from tmux's capture with colour
 // escapes: each cell's glyph and colours, described as the eye sees it (a
-// blank shows its background only), so two captures of the same picture
+// blank shows its background only, a full block that does not blink its
+// foreground only), so two captures of the same picture
 // compare equal however tmux chose to spell their escapes.
 #pragma once
 #include <string>

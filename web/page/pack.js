@@ -29,7 +29,7 @@
   term.open(document.getElementById('terminal'));
 
   const stats = { bytesIn: 0, audioBytes: 0, audioFrames: 0, audioChunks: 0, audioStreams: 0, files: [], ended: null };
-  window.pack = { term, stats, images };
+  window.pack = { term, stats, images, sendKeys: (text) => sendKeys(text) };
 
   const socket = new WebSocket((location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/ws');
   socket.binaryType = 'arraybuffer';

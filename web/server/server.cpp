@@ -25,6 +25,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -48,6 +49,8 @@ constexpr std::size_t kPtyRead = 65536;
 constexpr std::size_t kQueueHigh = 4u << 20;   // stop reading the pack's terminal
 constexpr std::size_t kAudioDrop = 1u << 20;   // drop sound rather than lag behind
 constexpr auto kTick = std::chrono::seconds(1);
+constexpr std::size_t kInputQueue = 65536;      // keys waiting for the pack to read them
+constexpr std::size_t kMessageMax = 1u << 16;   // the largest message a tab may send
 
 std::string json_escape(const std::string& s) {
   std::string out;
@@ -130,6 +133,7 @@ class Tab : public std::enable_shared_from_this<Tab> {
   void read_ws();
   void on_ws_message();
   void read_pty();
+  void write_input();
   void accept_audio();
   void read_audio(std::shared_ptr<local::socket> stream, std::shared_ptr<std::array<char, 16384>> buf,
                   bool header_done);
@@ -151,6 +155,8 @@ class Tab : public std::enable_shared_from_this<Tab> {
   std::deque<std::pair<std::string, bool>> queue_;
   std::size_t queued_bytes_ = 0;
   bool writing_ = false;
+  std::string input_;  // keys on their way to the pack's terminal
+  bool writing_input_ = false;
   bool pty_paused_ = false;
   bool counted_ = false;
   int slot_ = -1;
@@ -201,6 +207,7 @@ Tab::Tab(tcp::socket socket, Registry& registry)
 
 void Tab::start(http::request<http::string_body> request) {
   ws_.binary(true);
+  ws_.read_message_max(kMessageMax);
   bool busy = registry_.active >= registry_.config.sandbox.limits.max_sessions;
   ws_.async_accept(request, [self = shared_from_this(), busy](beast::error_code ec) {
     if (!ec) self->accepted(busy);
@@ -274,16 +281,12 @@ void Tab::on_ws_message() {
   if (size == 0 || pack_.pty < 0) return;
   last_input_ = std::chrono::steady_clock::now();
   if (data[0] == 'K') {
-    // Keys reach the pack as a terminal's bytes; a full pty just waits.
-    const unsigned char* p = data + 1;
-    std::size_t left = size - 1;
-    while (left > 0) {
-      ssize_t n = ::write(pack_.pty, p, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      p += n;
-      left -= static_cast<std::size_t>(n);
-    }
+    // Keys reach the pack as a terminal's bytes. A pack that reads none
+    // for a while gets at most kInputQueue of them; the rest are dropped,
+    // as a keyboard buffer drops them (the server never waits for a pack).
+    std::size_t room = kInputQueue > input_.size() ? kInputQueue - input_.size() : 0;
+    input_.append(reinterpret_cast<const char*>(data + 1), std::min(room, size - 1));
+    write_input();
   } else if (data[0] == 'R' && size >= 5) {
     struct winsize ws = {};
     ws.ws_col = static_cast<unsigned short>(data[1] | (data[2] << 8));
@@ -296,6 +299,17 @@ void Tab::on_ws_message() {
       ioctl(pack_.pty, TIOCSWINSZ, &ws);
     }
   }
+}
+
+void Tab::write_input() {
+  if (writing_input_ || input_.empty() || !pty_ || over_) return;
+  writing_input_ = true;
+  pty_->async_write_some(asio::buffer(input_), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+    self->writing_input_ = false;
+    if (ec) return;
+    self->input_.erase(0, n);
+    self->write_input();
+  });
 }
 
 void Tab::read_pty() {

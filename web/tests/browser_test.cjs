@@ -127,6 +127,29 @@ test('the page shows the sound-card question as text, and n gives the menu', asy
   await page.close();
 });
 
+test('a larger window gives a larger terminal, and the pack centres its screen in it', async (ctx) => {
+  const page = await openTab(ctx.browser, ctx.server.url);
+  await waitText(page, 'Do you have a sound card?');
+  await type(page, 'n');
+  await press(page, 'Enter');
+  await waitText(page, '5. Exit');
+  const column = async () => (await screenText(page)).split('\n').find((l) => l.includes('5. Exit')).indexOf('5. Exit');
+  const before = await column();
+  const colsBefore = await page.evaluate(() => window.pack.term.cols);
+  await page.setViewport({ width: 1800, height: 1100 });
+  await waitFor(page, () => window.pack.term.cols > 150, 'the terminal to grow');
+  await sleep(300);
+  const cols = await page.evaluate(() => window.pack.term.cols);
+  const end = Date.now() + 10000;
+  let after = before;
+  while (Date.now() < end && after <= before) { await sleep(200); after = await column().catch(() => before); }
+  const shift = Math.floor((cols - 80) / 2) - Math.floor((colsBefore - 80) / 2);
+  if (after - before !== shift)
+    throw new Error(`5. Exit moved from column ${before} to ${after} going from ${colsBefore} to ${cols} columns`);
+  ctx.note(`${colsBefore} then ${cols} columns: the screen moved ${shift} columns, to stay centred`);
+  await page.close();
+});
+
 test('the art browser shows a picture, the jukebox plays and its sound reaches WebAudio', async (ctx) => {
   const page = await openTab(ctx.browser, ctx.server.url);
   await waitText(page, 'Do you have a sound card?');
@@ -222,6 +245,24 @@ test('two tabs have separate drives, and a closed tab leaves no process within 5
   if (sh(`ls -d ${drivesDir}/pack-web-?????? 2>/dev/null`).trim() !== '') throw new Error('a drive was left behind');
 });
 
+test('a tab that floods its pack with keys holds up no other tab', async (ctx) => {
+  const flood = await openTab(ctx.browser, ctx.server.url);
+  await waitText(flood, 'Do you have a sound card?');
+  // Its pack reads nothing for a while (stopped), and gets far more keys
+  // than a terminal's input buffer holds.
+  sh(`ps -eo uid=,pid= | awk '$1 >= ${firstUid} && $1 < ${firstUid + 16} {print $2}' | xargs -r kill -STOP`);
+  await flood.evaluate(() => { for (let i = 0; i < 16; ++i) window.pack.sendKeys('x'.repeat(60000)); });
+  await sleep(300);
+  const other = await openTab(ctx.browser, ctx.server.url);
+  await waitText(other, 'Do you have a sound card?', 10000);
+  await type(other, 'n');
+  await press(other, 'Enter');
+  await waitText(other, '5. Exit', 10000);
+  sh(`ps -eo uid=,pid= | awk '$1 >= ${firstUid} && $1 < ${firstUid + 16} {print $2}' | xargs -r kill -CONT`);
+  await flood.close();
+  await other.close();
+});
+
 test('the ninth tab is refused with a busy page', async (ctx) => {
   const tabs = [];
   for (let i = 0; i < 8; ++i) tabs.push(await openTab(ctx.browser, ctx.server.url));
@@ -248,13 +289,16 @@ test('a visitor reaches nothing outside their drive, and sees no other session',
     const attempts = [
       'type \\..\\..\\etc\\passwd', 'type ..\\..\\..\\etc\\hostname', 'cd \\..\\..', 'dir \\..\\..',
       'copy \\..\\..\\etc\\passwd C:\\STOLEN.TXT', 'type /etc/passwd', 'dir /proc',
-      'type \\proc\\1\\environ', 'cd \\..', 'dir'];
+      'type \\proc\\1\\environ', 'cd \\..', 'dir', 'if exist \\..\\..\\etc\\ld.so.cache echo FOUND-A-HOST-FILE',
+      'ren \\..\\..\\etc\\ld.so.cache GONE', 'del \\..\\..\\usr\\bin\\sh', 'md \\..\\..\\usr\\X'];
     for (const line of attempts) {
       await type(page, line);
       await press(page, 'Enter');
       await sleep(250);
     }
     const text = await screenText(page);
+    // The echo's own line, not the command that was typed.
+    if (text.split('\n').some((l) => l.trim() === 'FOUND-A-HOST-FILE')) throw new Error('if exist saw a host file:\n' + text);
     if (/root:|nobody:|pack-web/.test(text)) throw new Error('a host file was shown:\n' + text);
     const drives = sh(`ls -d ${drivesDir}/pack-web-??????`).trim().split('\n');
     for (const d of drives) {
@@ -304,6 +348,27 @@ test('the tab answers as a sixel terminal, and a GIF reaches it as a sixel image
     await waitFor(page, () => window.pack.images.storageUsage > 0, 'a sixel image in the terminal');
     const usage = await page.evaluate(() => window.pack.images.storageUsage);
     ctx.note('the picture: ' + usage.toFixed(2) + ' MB of image storage in the tab');
+    await page.close();
+  } finally {
+    server.child.kill('SIGTERM');
+  }
+});
+
+test('a drive filled past its cap ends the session, and its drive goes', async (ctx) => {
+  const server = await startServer(['--pack', ctx.promptPack, '--drive-size', '20']);
+  try {
+    const page = await openTab(ctx.browser, server.url);
+    await waitText(page, 'C:\\DRAVPACK>');
+    await type(page, 'md \\FILL');
+    await press(page, 'Enter');
+    await type(page, 'copy dravmodz\\*.* \\FILL');
+    await press(page, 'Enter');
+    await waitFor(page, () => window.pack.stats.ended !== null, 'the session to end', 20000);
+    const reason = await page.evaluate(() => window.pack.stats.ended);
+    if (!/drive is full/.test(reason)) throw new Error('the session ended so: ' + reason);
+    const end = Date.now() + 5000;
+    while (Date.now() < end && sh(`ls -d ${drivesDir}/pack-web-?????? 2>/dev/null`).trim() !== '') await sleep(100);
+    if (sh(`ls -d ${drivesDir}/pack-web-?????? 2>/dev/null`).trim() !== '') throw new Error('the full drive was left behind');
     await page.close();
   } finally {
     server.child.kill('SIGTERM');

@@ -1,6 +1,8 @@
 // The outputs: PACK_AUDIO's choice, the silent sink's real-time pace, the
 // WAV sink's pause, SDL through its disk driver and with no device at all.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,6 +68,7 @@ TEST_F(Outputs, PackAudioChoosesTheSink) {
   } cases[] = {
       {"none", "none", false}, {"wav:/tmp/x.wav", "wav", false}, {"sdl", "sdl", false},
       {nullptr, "sdl", false}, {"speaker", "none", true},        {"wav:", "none", true},
+      {"stream:/run/x", "stream", false}, {"stream:", "none", true},
   };
   for (const Case& c : cases) {
     g_notes.clear();
@@ -124,6 +127,73 @@ TEST_F(Outputs, SilentSinkKeepsRealTime) {
   EXPECT_LE(played, seconds + 0.05);
   EXPECT_GT(played, 0.1);
   EXPECT_FALSE(out->finished());
+}
+
+// A listening local socket, as pack-web opens one for each session.
+struct Listener {
+  int fd = -1;
+  explicit Listener(const std::string& path) {
+    struct sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 1) != 0) fd = -1;
+  }
+  ~Listener() { if (fd >= 0) close(fd); }
+};
+
+std::string read_some(int fd, std::size_t want, std::chrono::milliseconds limit) {
+  std::string got;
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  char buf[65536];
+  while (got.size() < want && std::chrono::steady_clock::now() < deadline) {
+    ssize_t n = recv(fd, buf, std::min(sizeof buf, want - got.size()), MSG_DONTWAIT);
+    if (n > 0) got.append(buf, static_cast<std::size_t>(n));
+    else if (n == 0) break;
+    else std::this_thread::sleep_for(2ms);
+  }
+  return got;
+}
+
+TEST_F(Outputs, StreamSinkSendsTheFormatThenTheSamplesInRealTime) {
+  audio_test::TempDir dir;
+  Listener listener(dir.file("audio"));
+  ASSERT_GE(listener.fd, 0);
+  auto out = audio::make_stream_output(dir.file("audio"));
+  EXPECT_TRUE(out->paced());
+  EXPECT_STREQ(out->name(), "stream");
+  CountingFill fill{22050 * 4};
+  auto begin = std::chrono::steady_clock::now();
+  ASSERT_TRUE(out->start({22050, 2, 16}, fill));
+  int conn = accept(listener.fd, nullptr, nullptr);
+  ASSERT_GE(conn, 0);
+  const std::string header = read_some(conn, 12, 2s);
+  ASSERT_EQ(header.size(), 12u);
+  EXPECT_EQ(header.substr(0, 4), "PCM1");
+  EXPECT_EQ(uint8_t(header[4]) | uint8_t(header[5]) << 8 | uint8_t(header[6]) << 16, 22050);
+  EXPECT_EQ(header[8], 2);
+  EXPECT_EQ(header[9], 16);
+  // Half a second of sound, exactly the bytes the fill gave, in order, and
+  // not faster than it plays.
+  const std::size_t half_second = 22050 / 2 * 4;
+  const std::string samples = read_some(conn, half_second, 3s);
+  ASSERT_EQ(samples.size(), half_second);
+  for (std::size_t i = 0; i < samples.size(); i += 997) ASSERT_EQ(uint8_t(samples[i]), uint8_t(i)) << i;
+  EXPECT_GE(std::chrono::steady_clock::now() - begin, 400ms);
+  out->stop();
+  close(conn);
+  EXPECT_TRUE(g_notes.empty());
+}
+
+TEST_F(Outputs, StreamSinkWithNobodyListeningIsOneNoteAndSilence) {
+  audio_test::TempDir dir;
+  auto out = audio::make_stream_output(dir.file("nobody"));
+  CountingFill fill{48000};
+  ASSERT_TRUE(out->start({48000, 2, 16}, fill));
+  ASSERT_TRUE(wait_for([&] { return fill.given->load() > 0; }, 2s));  // the music goes on
+  out->stop();
+  ASSERT_EQ(g_notes.size(), 1u);
+  EXPECT_EQ(g_notes[0].rfind("Cannot reach the sound stream", 0), 0u) << g_notes[0];
 }
 
 TEST_F(Outputs, SdlPlaysThroughItsDiskDriver) {

@@ -152,7 +152,7 @@ TEST(Doscmd, TypeShowsTheCorpusWithoutStrayBytes) {
         size_t j = i + 2;
         while (j < t.size() && (std::isdigit(static_cast<unsigned char>(t[j])) || t[j] == ';' || t[j] == '?')) ++j;
         ASSERT_LT(j, t.size());
-        ASSERT_TRUE(std::strchr("HmJr", t[j]) != nullptr) << e.path() << " final " << t[j];
+        ASSERT_TRUE(std::strchr("HmJrABCD", t[j]) != nullptr) << e.path() << " final " << t[j];
         i = j;
       } else if (c < 0x20) {
         ASSERT_TRUE(c == '\n' || c == '\r' || c == '\a') << e.path() << " byte " << int(c) << " at " << i;

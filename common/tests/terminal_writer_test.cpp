@@ -1,0 +1,118 @@
+// The bytes the terminal writer sends for a few cells: colours only where
+// a cell shows them, each change one sequence of the parts that differ,
+// and the shortest cursor move.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "segment.h"
+#include "terminal.h"
+
+namespace {
+
+struct Put {
+  int row, col;
+  uint8_t ch, attr;
+};
+
+struct WriterCase {
+  const char* name;
+  std::vector<Put> cells;   // written one at a time, in order, after the first
+  std::string expect;       // what the writer sent for all but the first cell
+  bool truecolour = true;
+  bool ice = false;
+  bool wide = false;
+};
+
+// Writes the cells through a writer into a pipe; gives the bytes sent
+// after the first cell (which sets a known state).
+std::string written(const WriterCase& c) {
+  auto seg = std::make_unique<segment::Segment>();
+  seg->term_row = seg->term_col = seg->term_attr = -1;
+  seg->truecolour = c.truecolour;
+  seg->ice_colours = c.ice;
+  seg->caps.ambiguous_wide = c.wide;
+  int fds[2];
+  EXPECT_EQ(pipe(fds), 0);
+  std::string out;
+  {
+    terminal::Writer w(seg.get(), fds[1]);
+    bool first = true;
+    for (const Put& p : c.cells) {
+      seg->model.cells[p.row][p.col] = screen::Cell{p.ch, p.attr};
+      w.cell_changed(p.row, p.col);
+      if (first) {
+        w.flush();
+        char drop[256];
+        ssize_t ignored = read(fds[0], drop, sizeof drop);
+        (void)ignored;
+        first = false;
+      }
+    }
+    w.flush();
+  }
+  close(fds[1]);
+  char buf[4096];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+  close(fds[0]);
+  return out;
+}
+
+TEST(TerminalWriter, ColoursOnlyWhereCellsShowThem) {
+  const WriterCase table[] = {
+      {"a blank keeps the foreground", {{0, 0, 'A', 0x07}, {0, 1, ' ', 0x02}}, " "},
+      {"a blank changes only the background", {{0, 0, 'A', 0x07}, {0, 1, ' ', 0x12}}, "\x1b[48;2;0;0;170m "},
+      {"a full block keeps the background", {{0, 0, 0xDB, 0x0E}, {0, 1, 0xDB, 0x1E}}, "\xe2\x96\x88"},
+      {"a blinking full block shows its background too", {{0, 0, 0xDB, 0x0E}, {0, 1, 0xDB, 0x9E}},
+       "\x1b[5;48;2;0;0;170m\xe2\x96\x88"},
+      {"blink off is 25, not a reset", {{0, 0, 'x', 0x87}, {0, 1, 'y', 0x07}}, "\x1b[25my"},
+      {"foreground and background in one sequence", {{0, 0, 'x', 0x07}, {0, 1, 'y', 0x4E}},
+       "\x1b[38;2;255;255;85;48;2;170;0;0my"},
+      {"16 colours: bright foreground as 90-97", {{0, 0, 'x', 0x07}, {0, 1, 'y', 0x0C}}, "\x1b[91my", false},
+      {"iCE: the blink bit is a bright background", {{0, 0, 'x', 0x07}, {0, 1, 'y', 0xC7}}, "\x1b[101my", false, true},
+      {"iCE: a full block with the blink bit does not blink", {{0, 0, 0xDB, 0x0E}, {0, 1, 0xDB, 0x9E}},
+       "\xe2\x96\x88", true, true},
+  };
+  for (const WriterCase& c : table) EXPECT_EQ(written(c), c.expect) << c.name;
+}
+
+TEST(TerminalWriter, TheFirstChangeResets) {
+  auto seg = std::make_unique<segment::Segment>();
+  seg->term_row = seg->term_col = seg->term_attr = -1;
+  seg->truecolour = 1;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  {
+    terminal::Writer w(seg.get(), fds[1]);
+    seg->model.cells[3][0] = screen::Cell{' ', 0x17};
+    w.cell_changed(3, 0);
+  }
+  close(fds[1]);
+  char buf[256];
+  ssize_t n = read(fds[0], buf, sizeof buf);
+  close(fds[0]);
+  // Another writer may have left any attribute on: reset, then only what a blank shows.
+  EXPECT_EQ(std::string(buf, static_cast<std::size_t>(n)), "\x1b[4H\x1b[0;48;2;0;0;170m ");
+}
+
+TEST(TerminalWriter, ShortestMoves) {
+  std::vector<Put> full_row;
+  for (int col = 0; col < 80; ++col) full_row.push_back({0, col, 'a', 0x07});
+  std::vector<Put> full_then_next = full_row;
+  full_then_next.push_back({1, 0, 'b', 0x07});
+  std::string eighty_nine_a(79, 'a');
+  const WriterCase table[] = {
+      {"next row's start", {{0, 0, 'a', 0x07}, {0, 1, 'b', 0x07}, {1, 0, 'c', 0x07}}, "b\r\nc"},
+      {"forward on the row", {{0, 0, 'a', 0x07}, {0, 6, 'b', 0x07}}, "\x1b[5Cb"},
+      {"back on the row", {{0, 9, 'a', 0x07}, {0, 3, 'b', 0x07}}, "\x1b[7Db"},
+      {"up", {{5, 0, 'a', 0x07}, {4, 1, 'b', 0x07}}, "\x1b[Ab"},
+      {"a full row wraps by itself", full_then_next, eighty_nine_a + "b"},
+      {"ambiguous characters drawn wide: absolute moves only",
+       {{0, 0, 'a', 0x07}, {0, 6, 'b', 0x07}, {1, 0, 'c', 0x07}}, "\x1b[1;7Hb\x1b[2Hc", true, false, true},
+  };
+  for (const WriterCase& c : table) EXPECT_EQ(written(c), c.expect) << c.name;
+}
+
+}  // namespace

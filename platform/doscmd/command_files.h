@@ -1,0 +1,44 @@
+// The files a command line names: a DOS path split into the host directory
+// that holds it and its last name, the plain files of a directory that a
+// DOS pattern matches, and the small host-side steps "ren" and "copy" take.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dir_index.h"
+
+namespace doscmd {
+
+// Whether a name holds a DOS wildcard ('*' or '?').
+bool has_wildcards(std::string_view s);
+
+// A DOS path as its directory part (on the host) and its last name.
+struct Target {
+  std::string host_dir;
+  std::string name;
+};
+// False where the directory part names no directory of a drive.
+bool split_target(std::string_view path, Target& t);
+
+// A name in a host directory ("/" + name in the root).
+std::string join(const std::string& dir, const std::string& name);
+
+// Whether a host path is a directory, or a plain file (links followed).
+bool is_dir(const std::string& host);
+bool is_file(const std::string& host);
+
+// Plain files of a directory whose names match a DOS pattern, sorted; a
+// pattern without wildcards finds the one entry of that name, in any case.
+std::vector<std::string> matching_files(const dos::DirectoryIndex& dir, std::string_view pattern);
+std::vector<std::string> matching_files(const std::string& host_dir, std::string_view pattern);
+
+// Renames within one open directory, never replacing a file that is there
+// (or that appeared meanwhile). Sets errno when it fails.
+bool rename_no_replace(int dir, const std::string& from, const std::string& to);
+
+// The case a new name takes on the host: that of the name it comes from,
+// so "drav.dvk" renamed to "DRAV.EXE" and back is "drav.dvk" again.
+std::string in_case_of(const std::string& source, const std::string& name);
+
+}  // namespace doscmd

@@ -1,0 +1,201 @@
+// The colours the writer sends, read back from a real terminal: after
+// "type" of the corpus pictures (and of a picture with blink, iCE colours,
+// blanks and full blocks in every colour), each cell of a tmux pane looks
+// as the screen model says, in 24-bit colour and with the palette set. A
+// cell is compared by what it shows: a blank only its background, a full
+// block without blink only its foreground.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cp437.h"
+#include "harness.h"
+#include "tmux.h"
+#include "vga_palette.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Rgb {
+  int r = -1, g = -1, b = -1;  // -1: the terminal's default
+  bool operator==(const Rgb&) const = default;
+};
+
+struct PaneCell {
+  std::string glyph;
+  Rgb fg, bg;
+  bool blink = false;
+};
+
+constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+Rgb vga(int pc) { return {vga::kPalette[pc][0], vga::kPalette[pc][1], vga::kPalette[pc][2]}; }
+
+// capture-pane -e -N as cells. Indexed colours are read through the VGA
+// palette, which is what the pack set the terminal's entries to.
+std::vector<PaneCell> read_pane(const std::string& text, int* indexed) {
+  std::vector<PaneCell> cells(25 * 80);
+  Rgb fg, bg;
+  bool blink = false;
+  int row = 0, col = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
+      std::size_t end = text.find('m', i);
+      std::vector<int> p;
+      int n = 0;
+      bool have = false;
+      for (std::size_t k = i + 2; k < end; ++k) {
+        if (text[k] == ';') { p.push_back(have ? n : 0); n = 0; have = false; }
+        else { n = n * 10 + (text[k] - '0'); have = true; }
+      }
+      p.push_back(have ? n : 0);
+      for (std::size_t k = 0; k < p.size(); ++k) {
+        int v = p[k];
+        if (v == 0) { fg = bg = Rgb{}; blink = false; }
+        else if (v == 5) blink = true;
+        else if (v == 25) blink = false;
+        else if ((v == 38 || v == 48) && k + 4 < p.size() && p[k + 1] == 2) {
+          (v == 38 ? fg : bg) = Rgb{p[k + 2], p[k + 3], p[k + 4]};
+          k += 4;
+        } else if (v >= 30 && v <= 37) { fg = vga(kAnsiToPc[v - 30]); ++*indexed; }
+        else if (v >= 90 && v <= 97) { fg = vga(8 + kAnsiToPc[v - 90]); ++*indexed; }
+        else if (v >= 40 && v <= 47) { bg = vga(kAnsiToPc[v - 40]); ++*indexed; }
+        else if (v >= 100 && v <= 107) { bg = vga(8 + kAnsiToPc[v - 100]); ++*indexed; }
+        else if (v == 39) fg = Rgb{};
+        else if (v == 49) bg = Rgb{};
+      }
+      i = end + 1;
+      continue;
+    }
+    if (c == '\n') { ++row; col = 0; ++i; continue; }
+    std::size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    if (row < 25 && col < 80) cells[row * 80 + col] = PaneCell{text.substr(i, len), fg, bg, blink};
+    ++col;
+    i += len;
+  }
+  return cells;
+}
+
+// What a cell shows: one solid colour, or a glyph with its colours.
+std::string look(const std::string& glyph, Rgb fg, Rgb bg, bool blink) {
+  auto rgb = [](Rgb c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); };
+  if (glyph == " ") return "solid " + rgb(bg);
+  if (glyph == "\xe2\x96\x88" && !blink) return "solid " + rgb(fg);
+  return "'" + glyph + "' " + rgb(fg) + " on " + rgb(bg) + (blink ? " blinking" : "");
+}
+
+std::string model_look(screen::Cell c, bool ice) {
+  int fg = c.attr & 0x0F, bg = (c.attr >> 4) & 7;
+  bool blink = c.attr & 0x80;
+  if (ice && blink) { bg |= 8; blink = false; }
+  return look(std::string(cp437::glyph(c.ch)), vga(fg), vga(bg), blink);
+}
+
+std::string sauce_ice() {
+  std::string s(128, '\0');
+  s.replace(0, 7, "SAUCE00");
+  s[94] = 1;
+  s[95] = 1;
+  s[105] = 1;  // iCE colours
+  return "\x1a" + s;
+}
+
+// Blanks and full blocks in every colour after text of every colour, with
+// blink on and off between them: where the writer leaves colours out, the
+// cells must still come out right.
+std::string colour_fixture() {
+  std::string s;
+  for (int bg = 0; bg < 8; ++bg) {
+    for (int fg = 0; fg < 16; ++fg) {
+      s += "\x1b[0;" + std::string(fg >= 8 ? "1;" : "") + std::to_string(30 + fg % 8) + ";" + std::to_string(40 + bg) + "m";
+      s += (fg + bg) % 3 == 0 ? "\x1b[5m" : "";
+      s += "A \xdb\xb1";
+      s += fg % 4 == 0 ? "\xff\x00" : "  ";
+    }
+    s += "\r\n";
+  }
+  s += "\x1b[0;5;31;44m blink \xdb \x1b[25m?\x1b[0m\r\n";  // ESC[25m is unknown to ANSI.SYS: left alone
+  s += "\x1b[1;37;40m\xdb\xdb\x1b[0;40m  \x1b[47m  \x1b[30m\xdb\xdb\x1b[1;30;47m\xdb \r\n";
+  return s;
+}
+
+struct Picture {
+  std::string name;
+  std::string bytes;
+};
+
+std::vector<Picture> pictures() {
+  std::vector<Picture> out;
+  for (const auto& e : fs::directory_iterator(harness::corpus_path("ans"))) {
+    std::ifstream in(e.path(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    out.push_back({e.path().filename().string(), bytes});
+  }
+  out.push_back({"colours", colour_fixture()});
+  out.push_back({"colours with iCE", colour_fixture() + sauce_ice()});
+  return out;
+}
+
+TEST(PaneColours, EveryCellLooksAsTheModelSays) {
+  for (const char* colours : {"24bit", "palette"}) {
+    for (const Picture& pic : pictures()) {
+      harness::Drive d;
+      d.write_file("pic.ans", pic.bytes);
+      auto model = d.run(harness::bin_path("kit_probe"), {.keys = "x"}, {"commands-wait", "cls", "type pic.ans"});
+      harness::TmuxPane pane(std::string("PACK_COLOURS=") + colours + " DOS_DRIVE_C='" + d.root() + "' COMSPEC='" +
+                                 harness::bin_path("doscmd") + "' '" + harness::bin_path("kit_probe") +
+                                 "' commands-wait cls 'type pic.ans'",
+                             d.root());
+      pane.settled_rows();
+      int indexed = 0;
+      std::vector<PaneCell> shown = read_pane(pane.capture_with_escapes(), &indexed);
+      int wrong = 0;
+      for (int r = 0; r < 25; ++r) {
+        for (int c = 0; c < 80; ++c) {
+          const PaneCell& p = shown[r * 80 + c];
+          const screen::Cell cell = model.screen.cells[r][c];
+          std::string want = model_look(cell, model.ice_colours);
+          // capture-pane leaves out what the terminal cleared and nothing
+          // wrote since (its background cannot be read back): a blank.
+          if (p.glyph.empty() && cp437::glyph(cell.ch) == " ") continue;
+          std::string got = look(p.glyph, p.fg, p.bg, p.blink);
+          if (want != got && ++wrong <= 3)
+            ADD_FAILURE() << colours << " " << pic.name << " row " << r << " col " << c << ": " << got << ", not " << want;
+        }
+      }
+      EXPECT_EQ(wrong, 0) << colours << " " << pic.name;
+      if (std::string(colours) == "24bit") EXPECT_EQ(indexed, 0) << pic.name << ": a colour left to the terminal's palette";
+      else EXPECT_GT(indexed, 0) << pic.name;
+      pane.send_keys("x", true);
+    }
+  }
+}
+
+// Most pictures begin by clearing the screen: what their SAUCE record
+// declares must outlast their own ESC[2J, and end at the next clear after.
+TEST(PaneColours, IceColoursOutlastThePicturesOwnClear) {
+  harness::Drive d;
+  d.write_file("pic.ans", "\x1b[2J\x1b[5;41;37mB\x1b[0m" + sauce_ice());
+  auto shown = d.run(harness::bin_path("kit_probe"), {.keys = "x"}, {"commands-wait", "type pic.ans"});
+  EXPECT_TRUE(shown.ice_colours) << "the picture's ESC[2J ended its iCE colours";
+  auto cleared = d.run(harness::bin_path("kit_probe"), {.keys = "x"}, {"commands-wait", "type pic.ans", "cls"});
+  EXPECT_FALSE(cleared.ice_colours) << "a clear after the picture kept them";
+
+  harness::TmuxPane pane("DOS_DRIVE_C='" + d.root() + "' COMSPEC='" + harness::bin_path("doscmd") + "' '" +
+                             harness::bin_path("kit_probe") + "' commands-wait 'type pic.ans'",
+                         d.root());
+  pane.settled_rows();
+  int indexed = 0;
+  std::vector<PaneCell> cells = read_pane(pane.capture_with_escapes(), &indexed);
+  // Blink on red is shown as a bright red background (255,85,85), no blink.
+  EXPECT_EQ(look(cells[0].glyph, cells[0].fg, cells[0].bg, cells[0].blink),
+            look("B", vga(7), vga(12), false));
+  pane.send_keys("x", true);
+}
+
+}  // namespace

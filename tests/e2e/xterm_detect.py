@@ -1,0 +1,62 @@
+#!/usr/bin/python3
+"""The start-up questions against a real terminal: Debian's xterm as a
+VT340 under Xvfb. termcheck, run as its program, must find what that xterm
+is: XTVERSION, sixel in its device attributes, its palette, a cell size
+from the window's pixels, and ambiguous characters one cell wide, or two
+with -cjk_width; and pick sixel for the screen and for pictures.
+
+Usage: xterm_detect.py TERMCHECK"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+
+def main():
+    termcheck = sys.argv[1]
+    if not shutil.which("Xvfb") or not shutil.which("xterm"):
+        print("Xvfb or xterm is missing")
+        return 77
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    display = os.read(read_fd, 64).decode().strip()
+    os.close(read_fd)
+    failures = []
+    try:
+        env = dict(os.environ, DISPLAY=":" + display)
+        for name in ("TMUX", "COLORTERM", "PACK_COLOURS", "PACK_SCREEN", "PACK_GRAPHICS", "PACK_CONSOLE"):
+            env.pop(name, None)
+        cases = (
+            ([], ["Terminal  XTerm(", "asked, answered in", "Colours   palette:", "Graphics  sixel yes, kitty no, cell ",
+                  "(window pixels)", "take 1 cell", "Screen    sixel:", "Pictures  sixel;"]),
+            (["-cjk_width"], ["take 2 cells", "Advice    Box lines and shades are drawn two cells wide"]),
+        )
+        with tempfile.TemporaryDirectory() as tmp:
+            for flags, expect in cases:
+                out = os.path.join(tmp, "findings.txt")
+                if os.path.exists(out):
+                    os.remove(out)
+                # One row more than the console: the sixel screen needs a row below it.
+                run = subprocess.run(["xterm", "-ti", "vt340", "-geometry", "80x26", *flags, "-e", termcheck, "--findings",
+                                      out], env=env, timeout=30, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                if not os.path.exists(out):
+                    failures.append(f"xterm {' '.join(flags)} on :{display} ended with {run.returncode}, writing nothing: "
+                                    + run.stderr.decode(errors="replace"))
+                    continue
+                text = open(out).read()
+                for e in expect:
+                    if e not in text:
+                        failures.append(f"xterm {' '.join(flags)}: '{e}' not found in:\n{text}")
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+    for f in failures:
+        print(f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
