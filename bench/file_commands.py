@@ -67,7 +67,7 @@ def main():
     loops = os.path.join(build, "bin", "file_loops")
     data = corpus_bytes()
     quick = benchlib.quick()
-    sizes = [(1000, 5), (10000, 3)] + ([] if quick else [(100000, 2)])
+    sizes = [(1000, 3), (10000, 3), (100000, 2)] if quick else [(1000, 5), (10000, 5), (100000, 3)]
     work = tempfile.mkdtemp(prefix="file-commands-", dir=os.environ.get("PACK_BENCH_TMP"))
     env = dict(os.environ, DOS_DRIVE_C=work)
     env.pop("PACK_CONSOLE", None)
@@ -125,7 +125,6 @@ def main():
             a, b = [], []
             for _ in range(pairs):
                 refill()
-                os.sync()
                 a.append(benchlib.timed([doscmd, "/C", "del *.b"], env=env, cwd=dst))
                 b.append(benchlib.timed([loops, "unlink", peer_dst, "b"]))
                 if os.listdir(dst) or os.listdir(peer_dst):
@@ -146,13 +145,13 @@ def main():
         # One 1 GB file: copy against cp, in turn.
         empty(src)
         big = os.path.join(src, "BIG.DAT")
-        size = (64 if quick else 1024) * 1024 * 1024
+        size = 1024 * 1024 * 1024
         with open(big, "wb") as f:
             chunk = (data * (1 + (1 << 24) // len(data)))[:1 << 24]
             for _ in range(size // len(chunk)):
                 f.write(chunk)
         out_dir = os.path.join(work, "BIGOUT")
-        a, b = benchlib.interleave(3, dos("copy BIG.DAT \\BIGOUT"),
+        a, b = benchlib.interleave(2 if quick else 4, dos("copy BIG.DAT \\BIGOUT"),
                                    lambda: benchlib.timed(["cp", big, os.path.join(peer_dst, "BIG.DAT")]),
                                    lambda: fresh(out_dir), lambda: fresh(peer_dst))
         if not filecmp.cmp(big, os.path.join(out_dir, "BIG.DAT"), shallow=False):

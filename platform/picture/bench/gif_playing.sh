@@ -10,9 +10,15 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$(realpath "${1:-$here/../../../build}")/bin
 pairs=3
-[ -n "${PACK_BENCH_QUICK:-}" ] && pairs=1
+[ -n "${PACK_BENCH_QUICK:-}" ] && pairs=2
 work=$(mktemp -d)
-trap 'for s in "$work"/tmux*; do [ -S "$s" ] && tmux -S "$s" kill-server 2>/dev/null; done; rm -rf "$work"' EXIT
+cleanup() {
+  for s in "$work"/tmux*; do
+    if [ -S "$s" ]; then tmux -S "$s" kill-server 2>/dev/null || true; fi
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
 mkdir -p "$work/gif"
 cp "$here/../../../tests/corpus/gif/chi.gif" "$work/gif/"
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
