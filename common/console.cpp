@@ -470,6 +470,11 @@ void set_ice_colours(bool on) {
   else repaint_screen();
 }
 
+void hold_picture_look(bool on) {
+  open();
+  g.seg->picture_holder = on ? getpid() : 0;
+}
+
 void set_letter_spacing(int dots) {
   open();
   const uint8_t nine = dots == 9;

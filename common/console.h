@@ -58,6 +58,11 @@ void set_ice_colours(bool on);
 // Cells 8 or 9 pixels wide where the screen is drawn as pixels (and in the
 // snapshot), as a picture's SAUCE asks; the next clear makes them 8 again.
 void set_letter_spacing(int dots);
+// While on, the clears this program's stream makes keep the iCE colours and
+// letter spacing it set: they belong to the picture being shown ("type"
+// holds them for the picture's own ESC[2J). Clears by anyone else, or
+// after, end them as before.
+void hold_picture_look(bool on);
 
 // Rectangles, inclusive, as SAVESCREEN and RESTSCREEN take them.
 // `out` holds (bottom-top+1)*(right-left+1) cells, row by row.

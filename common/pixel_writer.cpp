@@ -78,8 +78,10 @@ void Writer::mark_all() {
 
 void Writer::cleared() {
   // What a picture declared lasts until the screen is cleared.
-  if (seg_->ice_colours) seg_->ice_colours = 0;
-  st_.nine_dots = 0;
+  if (seg_->picture_holder != getpid()) {
+    if (seg_->ice_colours) seg_->ice_colours = 0;
+    st_.nine_dots = 0;
+  }
   mark_all();
 }
 

@@ -26,7 +26,7 @@
 namespace segment {
 
 constexpr uint32_t kMagic = 0x44524156;  // "DRAV"
-constexpr uint32_t kVersion = 6;
+constexpr uint32_t kVersion = 7;
 constexpr int kKeyQueue = 256;
 constexpr int kDirLength = 128;
 
@@ -44,6 +44,9 @@ struct Segment {
   uint8_t ice_colours;          // blink bit shown as bright background
   uint8_t terminal;             // a terminal is attached to the output
   uint8_t overdrawn;            // a picture was drawn over the text cells
+  // The program showing a picture that declared iCE colours or 9-dot
+  // letters: its own clears (a picture that starts with ESC[2J) keep them.
+  pid_t picture_holder;
 
   // What the terminal answered to the start-up queries.
   terminal::Caps caps;

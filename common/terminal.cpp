@@ -312,8 +312,10 @@ void Writer::blank_console() {
 }
 
 void Writer::cleared() {
-  if (seg_->ice_colours) { seg_->ice_colours = 0; forget_state(); }
-  seg_->pixel.nine_dots = 0;  // so does the letter spacing of the pixel screen
+  if (seg_->picture_holder != getpid()) {
+    if (seg_->ice_colours) { seg_->ice_colours = 0; forget_state(); }
+    seg_->pixel.nine_dots = 0;  // so does the letter spacing of the pixel screen
+  }
   set_colours(seg_->model.attr, kNeedBackground);
   if (seg_->overdrawn) emit("\x1b_Ga=d\x1b\\");  // pictures placed as kitty graphics go too
   if (geometry().margins) {

@@ -16,7 +16,7 @@
 #include <sstream>
 #include <sys/stat.h>
 
-#include "pack_fixture.h"
+#include "browser_fixture.h"
 
 namespace fs = std::filesystem;
 using namespace browser_test;

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "pack_fixture.h"
+#include "browser_fixture.h"
 
 namespace browser_test {
 namespace {

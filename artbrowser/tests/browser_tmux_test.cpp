@@ -7,7 +7,7 @@
 #include <sstream>
 #include <thread>
 
-#include "pack_fixture.h"
+#include "browser_fixture.h"
 #include "tmux.h"
 
 namespace fs = std::filesystem;

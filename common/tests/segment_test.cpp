@@ -254,6 +254,11 @@ TEST(ConsoleSegment, NoRoomForItGivesANoteAndConsolesOfTheirOwn) {
   Drive d;
   d.make_dir("SUB");
   auto r = first_program(d, {"cd sub", "echo still here"}, {{"XDG_RUNTIME_DIR", runtime.path()}});
+  // A first program that starts no child needs no file at all.
+  Drive::Options alone;
+  alone.env = {{"PACK_CONSOLE", ""}, {"XDG_RUNTIME_DIR", runtime.path()}};
+  alone.log_commands = false;
+  auto ver = d.run(harness::bin_path("doscmd"), alone, {"/C", "ver"});
   const auto left = runtime.names();
   umount2(runtime.path().c_str(), MNT_DETACH);
   EXPECT_EQ(r.status, 0) << "a full file system must not end the run (135 is SIGBUS)";
@@ -261,6 +266,8 @@ TEST(ConsoleSegment, NoRoomForItGivesANoteAndConsolesOfTheirOwn) {
             std::string::npos)
       << r.errors;
   EXPECT_NE(r.terminal.find("still here"), std::string::npos);
+  EXPECT_EQ(ver.status, 0);
+  EXPECT_EQ(ver.errors, "") << "doscmd /C ver tried to make a segment file";
   EXPECT_EQ(left, std::set<std::string>{"filler"});
 }
 

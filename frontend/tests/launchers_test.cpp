@@ -6,7 +6,7 @@
 #include "clock.h"
 #include "frontend.h"
 #include "kit.h"
-#include "pack_fixture.h"
+#include "frontend_fixture.h"
 
 namespace frontend_test {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "pack_fixture.h"
+#include "frontend_fixture.h"
 
 namespace fs = std::filesystem;
 

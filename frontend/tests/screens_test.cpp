@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "content.h"
-#include "pack_fixture.h"
+#include "frontend_fixture.h"
 
 namespace frontend_test {
 namespace {

@@ -2,7 +2,7 @@
 // intro and outro, and the shipped names given back.
 #include <gtest/gtest.h>
 
-#include "pack_fixture.h"
+#include "frontend_fixture.h"
 
 namespace frontend_test {
 namespace {

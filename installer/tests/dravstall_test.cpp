@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "harness.h"
-#include "pack_fixture.h"
+#include "installer_fixture.h"
 
 namespace fs = std::filesystem;
 using harness::LoggedLine;

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "harness.h"
-#include "pack_fixture.h"
+#include "installer_fixture.h"
 
 namespace fs = std::filesystem;
 

@@ -176,6 +176,12 @@ Outcome cmd_type(std::string_view args) {
   const SauceFlags sauce = read_sauce_flags(fd);
   if (sauce.ice) console::set_ice_colours(true);
   if (sauce.nine_dots) console::set_letter_spacing(9);
+  // What the picture declared lasts through its own ESC[2J.
+  struct Holder {
+    bool on;
+    ~Holder() { if (on) console::hold_picture_look(false); }
+  } holder{sauce.ice || sauce.nine_dots};
+  if (holder.on) console::hold_picture_look(true);
   // At PACK_BAUD the bytes arrive as over a modem; unset (or bad), at once.
   TypeOutput out(baud_rate::from_environment());
   char buf[16384];

@@ -176,4 +176,26 @@ TEST(PaneColours, EveryCellLooksAsTheModelSays) {
   }
 }
 
+// Most pictures begin by clearing the screen: what their SAUCE record
+// declares must outlast their own ESC[2J, and end at the next clear after.
+TEST(PaneColours, IceColoursOutlastThePicturesOwnClear) {
+  harness::Drive d;
+  d.write_file("pic.ans", "\x1b[2J\x1b[5;41;37mB\x1b[0m" + sauce_ice());
+  auto shown = d.run(harness::bin_path("kit_probe"), {.keys = "x"}, {"commands-wait", "type pic.ans"});
+  EXPECT_TRUE(shown.ice_colours) << "the picture's ESC[2J ended its iCE colours";
+  auto cleared = d.run(harness::bin_path("kit_probe"), {.keys = "x"}, {"commands-wait", "type pic.ans", "cls"});
+  EXPECT_FALSE(cleared.ice_colours) << "a clear after the picture kept them";
+
+  harness::TmuxPane pane("DOS_DRIVE_C='" + d.root() + "' COMSPEC='" + harness::bin_path("doscmd") + "' '" +
+                             harness::bin_path("kit_probe") + "' commands-wait 'type pic.ans'",
+                         d.root());
+  pane.settled_rows();
+  int indexed = 0;
+  std::vector<PaneCell> cells = read_pane(pane.capture_with_escapes(), &indexed);
+  // Blink on red is shown as a bright red background (255,85,85), no blink.
+  EXPECT_EQ(look(cells[0].glyph, cells[0].fg, cells[0].bg, cells[0].blink),
+            look("B", vga(7), vga(12), false));
+  pane.send_keys("x", true);
+}
+
 }  // namespace

@@ -11,7 +11,11 @@ system of dmp and all its threads, from wait4's rusage) over wall time,
 as a percentage of one core; goal about 1%. A third figure is the silent
 sink (PACK_AUDIO=none), which paces itself by the clock.
 
-Usage: live_cpu_bench.py [BUILD_DIR] [--seconds S] [--pairs N]
+With --against OTHER_BUILD each run of ours is followed by the same run
+of OTHER_BUILD's dmp (an older tree, say), and the table gives both and
+their ratio.
+
+Usage: live_cpu_bench.py [BUILD_DIR] [--seconds S] [--pairs N] [--against OTHER_BUILD]
 """
 import argparse
 import os
@@ -81,8 +85,10 @@ def main():
     ap.add_argument("build", nargs="?", default=os.path.join(HERE, "../../../build"))
     ap.add_argument("--seconds", type=float, default=4.0 if benchlib.quick() else 12.0)
     ap.add_argument("--pairs", type=int, default=1 if benchlib.quick() else 2)
+    ap.add_argument("--against")
     args = ap.parse_args()
     dmp = os.path.abspath(os.path.join(args.build, "bin", "dmp"))
+    other = os.path.abspath(os.path.join(args.against, "bin", "dmp")) if args.against else None
     work = tempfile.mkdtemp(prefix="dmp-live-")
     try:
         base_env = {k: v for k, v in os.environ.items() if not k.startswith("PACK_")}
@@ -90,7 +96,7 @@ def main():
         sdl = dict(base_env, SDL_AUDIODRIVER="dummy")
         silent = dict(base_env, PACK_AUDIO="none")
         cpu = {"channels": [], "pattern": [], "silent": []}
-        wall = {"channels": [], "pattern": [], "silent": []}
+        other_cpu = {"channels": [], "pattern": [], "silent": []}
         byte_rate = {"channels": [], "pattern": [], "silent": []}
         names = sorted(os.listdir(CORPUS))
         for name in names:
@@ -102,16 +108,23 @@ def main():
                     if what != "silent" and not re.search(rb"Out (\x1b\[[0-9;]*m)?sdl", out):
                         raise RuntimeError("dmp did not play on SDL's dummy driver: " + name)
                     cpu[what].append(c / w * 100)
-                    wall[what].append(w)
                     byte_rate[what].append(n / w)
                     print("%-22s %-8s cpu %.3f s in %.1f s = %.2f%% of a core, %d bytes to the terminal"
                           % (name, what, c, w, c / w * 100, n), flush=True)
+                    if other:
+                        c, w, n, out = play_live(other, name, args.seconds, keys, env, work)
+                        other_cpu[what].append(c / w * 100)
+                        print("%-22s %-8s other: cpu %.3f s in %.1f s = %.2f%% of a core"
+                              % (name, what, c, w, c / w * 100), flush=True)
         for what in ("channels", "pattern", "silent"):
             out = "SDL dummy driver" if what != "silent" else "PACK_AUDIO=none"
             benchlib.row("dmp playing live, %s view, %s, %% of a core (%d modules x %d, %.0f s each)"
                          % ("channel" if what == "silent" else what.rstrip("s"), out, len(names), args.pairs,
                             args.seconds),
-                         benchlib.span(cpu[what], "%", digits=2), "-", "-", "about 1%")
+                         benchlib.span(cpu[what], "%", digits=2),
+                         benchlib.span(other_cpu[what], "%", digits=2) if other else "-",
+                         "%.2fx" % benchlib.ratio_of(cpu[what], other_cpu[what]) if other else "-",
+                         "about 1%")
             benchlib.row("dmp playing live, %s, bytes a second to the terminal" % what,
                          benchlib.span(byte_rate[what], "", digits=0), "-", "-", "-")
     finally:

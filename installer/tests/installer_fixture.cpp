@@ -1,4 +1,4 @@
-#include "pack_fixture.h"
+#include "installer_fixture.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

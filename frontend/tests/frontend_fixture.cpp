@@ -1,4 +1,4 @@
-#include "pack_fixture.h"
+#include "frontend_fixture.h"
 
 #include <gtest/gtest.h>
 
