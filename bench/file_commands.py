@@ -15,6 +15,7 @@ Usage: file_commands.py BUILD_DIR"""
 import filecmp
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -53,13 +54,20 @@ def empty(directory):
     os.makedirs(directory)
 
 
+def fresh(directory):
+    """Empty, with every dirty page written back first, so that no run
+    pays for the writing that the one before it left behind."""
+    empty(directory)
+    os.sync()
+
+
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build"))
     doscmd = os.path.join(build, "bin", "doscmd")
     loops = os.path.join(build, "bin", "file_loops")
     data = corpus_bytes()
     quick = benchlib.quick()
-    sizes = [(1000, 5), (10000, 3)] + ([] if quick else [(100000, 2)])
+    sizes = [(1000, 3), (10000, 3), (100000, 2)] if quick else [(1000, 5), (10000, 5), (100000, 3)]
     work = tempfile.mkdtemp(prefix="file-commands-", dir=os.environ.get("PACK_BENCH_TMP"))
     env = dict(os.environ, DOS_DRIVE_C=work)
     env.pop("PACK_CONSOLE", None)
@@ -84,14 +92,13 @@ def main():
             benchlib.row(f"ren *.a *.b, {count} files", benchlib.span(a, " ms", 1000),
                          "rename(2) loop " + benchlib.span(b, " ms", 1000), f"{benchlib.ratio_of(a, b):.2f}x",
                          "<= 2.0x")
-            per_file.setdefault("ren", []).append((count, benchlib.ratio_of(a, [1]) / count))
-            os.system(f"cd {src} && rename_ok=1")  # no-op: names stay *.a
+            per_file.setdefault("ren", []).append((count, statistics.median(a) / count))
             for n in names:
                 os.rename(os.path.join(src, n), os.path.join(src, n[:-1] + "b"))
 
             # copy: both into empty directories, which are then compared.
             a, b = benchlib.interleave(pairs, dos("copy *.b \\DST"), loop("copy", src, "b", peer_dst),
-                                       lambda: empty(dst), lambda: empty(peer_dst))
+                                       lambda: fresh(dst), lambda: fresh(peer_dst))
             cmp = filecmp.dircmp(dst, peer_dst)
             if cmp.left_only or cmp.right_only or len(os.listdir(dst)) != count:
                 raise SystemExit(f"copy made {len(os.listdir(dst))} files, the loop {len(os.listdir(peer_dst))}")
@@ -101,13 +108,13 @@ def main():
             benchlib.row(f"copy *.b \\DST, {count} files", benchlib.span(a, " ms", 1000),
                          "read/write loop " + benchlib.span(b, " ms", 1000), f"{benchlib.ratio_of(a, b):.2f}x",
                          "<= 2.0x")
-            per_file.setdefault("copy", []).append((count, benchlib.ratio_of(a, [1]) / count))
+            per_file.setdefault("copy", []).append((count, statistics.median(a) / count))
 
             # dir: the listing to /dev/null, against ls -l of the same.
             a, b = benchlib.interleave(pairs, dos("dir"), lambda: benchlib.timed(["ls", "-l", src]))
             benchlib.row(f"dir, {count} files", benchlib.span(a, " ms", 1000),
                          "ls -l " + benchlib.span(b, " ms", 1000), f"{benchlib.ratio_of(a, b):.2f}x", "linear")
-            per_file.setdefault("dir", []).append((count, benchlib.ratio_of(a, [1]) / count))
+            per_file.setdefault("dir", []).append((count, statistics.median(a) / count))
 
             # del: ours on DST's copies, the loop on the peer's.
             def refill():
@@ -125,7 +132,7 @@ def main():
             benchlib.row(f"del *.b, {count} files", benchlib.span(a, " ms", 1000),
                          "unlink(2) loop " + benchlib.span(b, " ms", 1000), f"{benchlib.ratio_of(a, b):.2f}x",
                          "linear")
-            per_file.setdefault("del", []).append((count, benchlib.ratio_of(a, [1]) / count))
+            per_file.setdefault("del", []).append((count, statistics.median(a) / count))
 
         # Linear: the cost per file at the largest size against the smallest.
         for what, points in per_file.items():
@@ -138,15 +145,15 @@ def main():
         # One 1 GB file: copy against cp, in turn.
         empty(src)
         big = os.path.join(src, "BIG.DAT")
-        size = (64 if quick else 1024) * 1024 * 1024
+        size = 1024 * 1024 * 1024
         with open(big, "wb") as f:
             chunk = (data * (1 + (1 << 24) // len(data)))[:1 << 24]
             for _ in range(size // len(chunk)):
                 f.write(chunk)
         out_dir = os.path.join(work, "BIGOUT")
-        a, b = benchlib.interleave(3, dos("copy BIG.DAT \\BIGOUT"),
+        a, b = benchlib.interleave(2 if quick else 4, dos("copy BIG.DAT \\BIGOUT"),
                                    lambda: benchlib.timed(["cp", big, os.path.join(peer_dst, "BIG.DAT")]),
-                                   lambda: empty(out_dir), lambda: empty(peer_dst))
+                                   lambda: fresh(out_dir), lambda: fresh(peer_dst))
         if not filecmp.cmp(big, os.path.join(out_dir, "BIG.DAT"), shallow=False):
             raise SystemExit("the copy of the big file differs")
         benchlib.row(f"copy of one {size >> 20} MB file", benchlib.span(a, " ms", 1000),

@@ -12,10 +12,21 @@
 # (bench/lib/benchlib.py writes them: pairs run in turn, A B A B, shown as
 # median [min-max]). A benchmark that fails is named in the table.
 #
+# A benchmark reads PACK_BENCH_QUICK: when it is set (as run.sh sets it
+# unless told otherwise) it takes its shorter form, fewer pairs or a
+# shorter play, still giving every figure of the table, so that the whole
+# run takes a few minutes. A benchmark that needs much longer (a fresh
+# build, say) runs only when asked by a variable of its own.
+#
 #   bench/run.sh [BUILD_DIR]          default: build
 #   PACK_BENCH_ONLY=REGEX             only the benchmarks whose path matches
-#   PACK_BENCH_QUICK=1                fewer pairs and sizes: a look, not a figure
+#   PACK_BENCH_FULL=1                 every benchmark at its full length (about 20 minutes)
 set -uo pipefail
+if [ "${PACK_BENCH_FULL:-}" = 1 ]; then
+  unset PACK_BENCH_QUICK
+else
+  export PACK_BENCH_QUICK=1
+fi
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
 if [ ! -x "$build/bin/doscmd" ]; then
@@ -51,7 +62,7 @@ for b in "${benches[@]}"; do
 done
 
 echo
-echo "== Table ($(( $(date +%s) - start )) s in all; ours and the peer as median [min-max] of pairs run in turn)"
+echo "== Table ($(( $(date +%s) - start )) s in all$([ -n "${PACK_BENCH_QUICK:-}" ] && echo ", the shorter forms"); ours and the peer as median [min-max] of pairs run in turn)"
 echo
 echo "| benchmark | what | ours | peer | ratio | goal |"
 echo "|---|---|---|---|---|---|"

@@ -8,7 +8,7 @@ bin=$(realpath "${1:-build}")/bin
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 rounds=10
-[ -n "${PACK_BENCH_QUICK:-}" ] && rounds=3
+[ -n "${PACK_BENCH_QUICK:-}" ] && rounds=6
 env -u PACK_CONSOLE DOS_DRIVE_C="$tmp" "$bin/spawn_pair" "$rounds" 300 "doscmd /C cls, spawned" "<= 1.0x" \
   -- "$bin/doscmd" /C cls -- /bin/true
 echo "RunCommand round trip:"

@@ -30,7 +30,7 @@ def art(name):
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build"))
     doscmd = os.path.join(build, "bin", "doscmd")
-    pairs = 3 if benchlib.quick() else 7
+    pairs = 5 if benchlib.quick() else 9
     mixed = b"".join(art(n) for n in sorted(os.listdir(ART)))
     with tempfile.TemporaryDirectory() as tmp:
         big = os.path.join(tmp, "mixed.ans")

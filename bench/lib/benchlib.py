@@ -85,5 +85,5 @@ def pty_run(argv, env=None, cwd=None):
 
 
 def quick():
-    """PACK_BENCH_QUICK=1: fewer pairs and sizes, for a look, not a figure."""
+    """PACK_BENCH_QUICK=1 (run.sh's default): the shorter form, fewer pairs."""
     return os.environ.get("PACK_BENCH_QUICK", "") not in ("", "0")

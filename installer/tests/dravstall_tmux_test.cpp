@@ -4,60 +4,22 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <thread>
 
 #include "harness.h"
 #include "installer_fixture.h"
+#include "tmux.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string run_output(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    pclose(p);
-  }
-  return out;
-}
-
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
-class Pane {
- public:
-  explicit Pane(const std::string& command)
-      : socket_("dravstall-e2e-" + std::to_string(getpid())) {
-    tmux("new-session -d -x 80 -y 25 -s inst " + quoted(command));
-  }
-  ~Pane() { tmux("kill-server"); }
-  std::string capture() { return run_output("tmux -L " + socket_ + " capture-pane -p -t inst 2>/dev/null"); }
-  void keys(const std::string& args) { tmux("send-keys -t inst " + args); }
-  // Waits until the pane shows `text`; false after ten seconds.
-  bool wait_for(const std::string& text) {
-    for (int i = 0; i < 500; ++i) {
-      if (capture().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-
- private:
-  void tmux(const std::string& args) {
-    std::string cmd = "tmux -L " + socket_ + " -f /dev/null " + args + " >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0) { /* kill-server of a finished session */ }
-  }
-  std::string socket_;
-};
-
 TEST(DravstallInTmux, InstallsFromOneDriveOntoAnother) {
-  if (run_output("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  if (harness::shell_output("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
   char tmpl[] = "/tmp/dravstall-e2e-XXXXXX";
   const fs::path base = mkdtemp(tmpl);
   for (const char* d : {"c", "d", "e"}) fs::create_directory(base / d);
@@ -68,22 +30,22 @@ TEST(DravstallInTmux, InstallsFromOneDriveOntoAnother) {
       " DOS_DRIVE_C=" + (base / "c").string() + " DOS_DRIVE_D=" + (base / "d").string() +
       " DOS_DRIVE_E=" + (base / "e").string() + " COMSPEC=" + harness::bin_path("doscmd") +
       " PACK_AUDIO=none " + harness::bin_path("dravstall") + "; echo \"ENDED $?\"; sleep 30";
-  Pane pane(command);
+  harness::TmuxPane pane(command);
   ASSERT_TRUE(pane.wait_for("Would you like to continue to DRAVSTALL the July 1994 Pack?")) << pane.capture();
-  pane.keys("maybe Enter");  // no answer: asked again
+  pane.type("maybe"); pane.press("Enter");  // no answer: asked again
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  pane.keys("y Enter");
+  pane.type("y"); pane.press("Enter");
   ASSERT_TRUE(pane.wait_for("What is source drive (Default=C)?")) << pane.capture();
-  pane.keys("D Enter");
+  pane.type("D"); pane.press("Enter");
   ASSERT_TRUE(pane.wait_for("What is source directory (Default=ZIP)?")) << pane.capture();
-  pane.keys("Enter");
+  pane.press("Enter");
   ASSERT_TRUE(pane.wait_for("What is target drive (Default=C)?")) << pane.capture();
-  pane.keys("E Enter");
+  pane.type("E"); pane.press("Enter");
   ASSERT_TRUE(pane.wait_for("What is target directory (Default=DRAVPACK)?")) << pane.capture();
-  pane.keys("PACK Enter");
+  pane.type("PACK"); pane.press("Enter");
   ASSERT_TRUE(pane.wait_for("To run type dravpack in E:\\PACK")) << pane.capture();
   ASSERT_TRUE(pane.wait_for("Press any key to continue")) << pane.capture();
-  pane.keys("x");
+  pane.type("x");
   ASSERT_TRUE(pane.wait_for("ENDED 0")) << pane.capture();
   // The last screen stays readable on the normal screen.
   EXPECT_NE(pane.capture().find("To run type dravpack in E:\\PACK"), std::string::npos) << pane.capture();
@@ -94,8 +56,8 @@ TEST(DravstallInTmux, InstallsFromOneDriveOntoAnother) {
   for (auto& e : fs::directory_iterator(base / "e")) top.push_back(e.path().filename().string());
   EXPECT_EQ(top, std::vector<std::string>{"PACK"});
   // The programs are still programs.
-  EXPECT_EQ(run_output(quoted((base / "e/PACK/dravpack").string())), "ran top/dravpack\n");
-  EXPECT_EQ(run_output(quoted((base / "e/PACK/dravtro/dravtro.man").string())), "ran dravtro/dravtro.man\n");
+  EXPECT_EQ(harness::shell_output(quoted((base / "e/PACK/dravpack").string())), "ran top/dravpack\n");
+  EXPECT_EQ(harness::shell_output(quoted((base / "e/PACK/dravtro/dravtro.man").string())), "ran dravtro/dravtro.man\n");
   fs::remove_all(base);
 }
 

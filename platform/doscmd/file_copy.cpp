@@ -34,9 +34,13 @@ bool copy_by_read_write(int in, int out) {
   }
 }
 
+constexpr off_t kSequentialFrom = 1 << 20;
+
 // The whole of IN to OUT, both at their start; SIZE is IN's size when it
 // is a plain file, else 0 (read to its end).
 bool copy_data(int in, int out, off_t size) {
+  // A large file is read ahead further, as for any read from start to end.
+  if (size > kSequentialFrom) posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
   off_t done = 0;
   for (;;) {
     // A plain file is done at the size stat gave, without the call that

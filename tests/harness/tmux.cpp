@@ -30,13 +30,14 @@ std::string run(const std::string& cmd) { return shell_output(cmd); }
 
 }  // namespace
 
-TmuxPane::TmuxPane(const std::string& command, const std::string& cwd, int cols, int rows) {
+TmuxPane::TmuxPane(const std::string& command, const std::string& cwd, int cols, int rows) : rows_(rows) {
   static int counter = 0;
   socket_ = "/tmp/pack-tmux-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
   // remain-on-exit keeps the last screen readable after the command ends.
   std::string conf = socket_ + ".conf";
   if (FILE* f = std::fopen(conf.c_str(), "w")) {
-    std::fputs("set -g remain-on-exit on\nset -g status off\nset -g default-terminal tmux-256color\n", f);
+    std::fputs("set -g remain-on-exit on\nset -g status off\nset -g default-terminal tmux-256color\n"
+               "set -g escape-time 0\n", f);
     std::fclose(f);
   }
   std::string cmd = "tmux -S " + quote(socket_) + " -f " + quote(conf) + " new-session -d -x " + std::to_string(cols) +
@@ -60,8 +61,37 @@ void TmuxPane::send_keys(const std::string& keys, bool literal) {
   tmux(std::string("send-keys ") + (literal ? "-l " : "") + quote(keys));
 }
 
+void TmuxPane::send(const std::vector<PaneKey>& keys) {
+  if (keys.empty()) return;
+  std::string args;
+  for (const PaneKey& k : keys) {
+    if (!args.empty()) args += " ';' ";
+    if (k.kind == PaneKey::Kind::Name) {
+      args += "send-keys " + quote(k.value);
+    } else {
+      args += "send-keys -H";
+      char hex[4];
+      for (unsigned char c : k.value) {
+        std::snprintf(hex, sizeof hex, "%02x", c);
+        args += std::string(" ") + hex;
+      }
+    }
+  }
+  tmux(args);
+}
+
 std::string TmuxPane::capture() const { return tmux("capture-pane -p"); }
 std::string TmuxPane::capture_with_escapes() const { return tmux("capture-pane -p -e -N"); }
+std::string TmuxPane::capture_with_escapes_trimmed() const { return tmux("capture-pane -p -e"); }
+
+std::vector<std::string> TmuxPane::rows() const {
+  std::vector<std::string> out;
+  std::stringstream ss(capture());
+  std::string line;
+  while (std::getline(ss, line)) out.push_back(line);
+  out.resize(static_cast<size_t>(rows_));
+  return out;
+}
 
 std::vector<std::string> TmuxPane::settled_rows() const {
   std::string last, now;
@@ -97,6 +127,23 @@ std::string TmuxPane::format(const std::string& fmt) const {
   return v;
 }
 
+int TmuxPane::cursor_row() const {
+  std::string v = format("#{cursor_y}");
+  return v.empty() ? -1 : std::stoi(v);
+}
+
+int TmuxPane::cursor_col() const {
+  std::string v = format("#{cursor_x}");
+  return v.empty() ? -1 : std::stoi(v);
+}
+
 bool TmuxPane::alive() const { return !tmux("list-panes").empty(); }
+
+void TmuxPane::resize(int cols, int rows) {
+  rows_ = rows;
+  tmux("resize-window -x " + std::to_string(cols) + " -y " + std::to_string(rows));
+}
+
+void TmuxPane::close() { tmux("kill-pane"); }
 
 }  // namespace harness

@@ -129,26 +129,26 @@ TEST(FullDisk, TheFormSavesAfterRetryOnceThereIsRoom) {
   SKIP_UNLESS_MOUNTED(disk);
   widen_template(drive.host("DRAVPACK/dravapp/main.dvk"));
   ProgramRun run(drive, form(drive));
-  Pane& pane = run.pane();
-  ASSERT_TRUE(pane.wait_for("Press ESC to Exit")) << pane.screen();
+  harness::TmuxPane& pane = run.pane();
+  ASSERT_TRUE(pane.wait_for("Press ESC to Exit")) << pane.capture();
   pane.type("RIVERS");
   pane.send({name("Enter")});  // Esc would give up the edit of the field it is in
   ASSERT_TRUE(pane.wait_for("RIVERS"));
   disk.fill();
   pane.send({name("Escape")});
-  ASSERT_TRUE(pane.wait_for("Is above Information OK")) << pane.screen();
+  ASSERT_TRUE(pane.wait_for("Is above Information OK")) << pane.capture();
   pane.type("y");
-  ASSERT_TRUE(pane.wait_for("Append error: drav.dbf (insufficient disk space)")) << pane.screen();
-  EXPECT_TRUE(pane.wait_for("(DOS Error 39)")) << pane.screen();
+  ASSERT_TRUE(pane.wait_for("Append error: drav.dbf (insufficient disk space)")) << pane.capture();
+  EXPECT_TRUE(pane.wait_for("(DOS Error 39)")) << pane.capture();
   // Retry on the full disk fails again, and says so again.
   pane.type("r");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(pane.wait_for("Append error: drav.dbf")) << pane.screen();
+  ASSERT_TRUE(pane.wait_for("Append error: drav.dbf")) << pane.capture();
   disk.room();
   pane.type("r");
-  ASSERT_TRUE(pane.wait_for("The name of saved file is : RIVERS.DVK")) << pane.screen();
+  ASSERT_TRUE(pane.wait_for("The name of saved file is : RIVERS.DVK")) << pane.capture();
   pane.send({name("Enter")});
-  ASSERT_TRUE(run.wait_ended(5000)) << pane.screen();
+  ASSERT_TRUE(run.wait_ended(5000)) << pane.capture();
   EXPECT_EQ(run.status(), 0);
   expect_restored(run);
   EXPECT_EQ(read_application(drive.host("DRAVPACK/dravapp/RIVERS.DVK")), "1 RIVERS\n");
@@ -161,16 +161,16 @@ TEST(FullDisk, TheTemplateCopyFailsUntilThereIsRoom) {
   SKIP_UNLESS_MOUNTED(disk);
   disk.fill();
   ProgramRun run(drive, form(drive));
-  Pane& pane = run.pane();
+  harness::TmuxPane& pane = run.pane();
   // The copy fails, so the working copy cannot be opened: the error box.
-  ASSERT_TRUE(pane.wait_for("Open error: drav.dbf (file not found)")) << pane.screen();
+  ASSERT_TRUE(pane.wait_for("Open error: drav.dbf (file not found)")) << pane.capture();
   disk.room();
   pane.type("r");  // Retry makes the copy again
-  ASSERT_TRUE(pane.wait_for("Press ESC to Exit")) << pane.screen();
+  ASSERT_TRUE(pane.wait_for("Press ESC to Exit")) << pane.capture();
   pane.send({name("Escape")});
-  ASSERT_TRUE(pane.wait_for("Is above Information OK")) << pane.screen();
+  ASSERT_TRUE(pane.wait_for("Is above Information OK")) << pane.capture();
   pane.type("e");
-  ASSERT_TRUE(run.wait_ended(5000)) << pane.screen();
+  ASSERT_TRUE(run.wait_ended(5000)) << pane.capture();
   EXPECT_EQ(run.status(), 0);
   expect_restored(run);
   EXPECT_FALSE(drive.drive().exists("DRAVPACK/dravapp/drav.dbf"));
@@ -181,23 +181,23 @@ TEST(ReadOnlyDirectory, TheApplicationKeepsItsWorkingNameUntilTheRenameCanBeMade
   SmallDisk disk(drive.host("DRAVPACK/dravapp"), 2 << 20);
   SKIP_UNLESS_MOUNTED(disk);
   ProgramRun run(drive, form(drive));
-  Pane& pane = run.pane();
-  ASSERT_TRUE(pane.wait_for("Press ESC to Exit")) << pane.screen();
+  harness::TmuxPane& pane = run.pane();
+  ASSERT_TRUE(pane.wait_for("Press ESC to Exit")) << pane.capture();
   pane.type("RIVERS");
   pane.send({name("Enter")});  // Esc would give up the edit of the field it is in
   ASSERT_TRUE(pane.wait_for("RIVERS"));
   pane.send({name("Escape")});
-  ASSERT_TRUE(pane.wait_for("Is above Information OK")) << pane.screen();
+  ASSERT_TRUE(pane.wait_for("Is above Information OK")) << pane.capture();
   pane.type("y");
   // Saved and closed; the directory goes read-only before the rename.
-  ASSERT_TRUE(pane.wait_for("The name of saved file is : RIVERS.DVK")) << pane.screen();
+  ASSERT_TRUE(pane.wait_for("The name of saved file is : RIVERS.DVK")) << pane.capture();
   ASSERT_TRUE(disk.read_only(true)) << std::strerror(errno);
   pane.send({name("Enter")});
-  ASSERT_TRUE(pane.wait_for("Rename error: RIVERS.DVK")) << pane.screen();
+  ASSERT_TRUE(pane.wait_for("Rename error: RIVERS.DVK")) << pane.capture();
   EXPECT_EQ(read_application(drive.host("DRAVPACK/dravapp/drav.dbf")), "1 RIVERS\n") << "the record is saved";
   ASSERT_TRUE(disk.read_only(false)) << std::strerror(errno);
   pane.type("r");
-  ASSERT_TRUE(run.wait_ended(5000)) << pane.screen();
+  ASSERT_TRUE(run.wait_ended(5000)) << pane.capture();
   EXPECT_EQ(run.status(), 0);
   expect_restored(run);
   EXPECT_EQ(read_application(drive.host("DRAVPACK/dravapp/RIVERS.DVK")), "1 RIVERS\n");
@@ -210,13 +210,13 @@ TEST(ReadOnlyDirectory, TheFormReportsItAndQuitEndsWithStatusOne) {
   SKIP_UNLESS_MOUNTED(disk);
   ASSERT_TRUE(disk.read_only(true)) << std::strerror(errno);
   ProgramRun run(drive, form(drive));
-  Pane& pane = run.pane();
-  ASSERT_TRUE(pane.wait_for("Open error: drav.dbf (file not found)")) << pane.screen();
+  harness::TmuxPane& pane = run.pane();
+  ASSERT_TRUE(pane.wait_for("Open error: drav.dbf (file not found)")) << pane.capture();
   pane.type("q");
-  ASSERT_TRUE(run.wait_ended(5000)) << pane.screen();
+  ASSERT_TRUE(run.wait_ended(5000)) << pane.capture();
   EXPECT_EQ(run.status(), 1);
   expect_restored(run);
-  EXPECT_TRUE(pane.wait_for("Called from PREP_FILE")) << "the error and its routines on the error output\n" << pane.screen();
+  EXPECT_TRUE(pane.wait_for("Called from PREP_FILE")) << "the error and its routines on the error output\n" << pane.capture();
 }
 
 // The interpreter's own file commands on a full disk and in a read-only
@@ -243,8 +243,8 @@ TEST(DiskFaults, TheInterpretersFileCommandsSayWhatWentWrong) {
     else disk.fill();
     const Snapshot before = snapshot(drive.root());
     ProgramRun run(drive, {bin("doscmd"), {"/C", c.line}, drive.host("DRAVPACK/dravapp"), {}, {}, {}});
-    ASSERT_TRUE(run.wait_ended(5000)) << run.pane().screen();
-    EXPECT_NE(run.pane().screen().find(c.says), std::string::npos) << run.pane().screen();
+    ASSERT_TRUE(run.wait_ended(5000)) << run.pane().capture();
+    EXPECT_NE(run.pane().capture().find(c.says), std::string::npos) << run.pane().capture();
     EXPECT_TRUE(compare(before, snapshot(drive.root())).empty()) << compare(before, snapshot(drive.root())).describe();
   }
 }
@@ -270,9 +270,9 @@ TEST(FullDisk, TheUnpackerRefusesAVolumeThatDoesNotFitBeforeWritingAnything) {
   SmallDisk disk(drive.host("DRAVPACK/dravmodz"), 400 << 10, false);
   SKIP_UNLESS_MOUNTED(disk);
   ProgramRun run(drive, unpacker(drive, "dpack.4", "dravmodz"));
-  ASSERT_TRUE(run.wait_ended(10000)) << run.pane().screen();
+  ASSERT_TRUE(run.wait_ended(10000)) << run.pane().capture();
   EXPECT_EQ(run.status(), 1);
-  const std::string shown = run.pane().screen();
+  const std::string shown = run.pane().capture();
   EXPECT_NE(shown.find("Not enough room: C:\\ZIP\\dpack.4 needs "), std::string::npos) << shown;
   EXPECT_NE(shown.find(" bytes, 409,600 are free."), std::string::npos) << shown;
   EXPECT_NE(shown.find("Nothing was unpacked."), std::string::npos) << shown;
@@ -286,9 +286,9 @@ TEST(ReadOnlyDirectory, TheUnpackerNamesEveryFileAndWritesNone) {
   SKIP_UNLESS_MOUNTED(disk);
   ASSERT_TRUE(disk.read_only(true)) << std::strerror(errno);
   ProgramRun run(drive, unpacker(drive, "dpack.3", "dravsi"));
-  ASSERT_TRUE(run.wait_ended(10000)) << run.pane().screen();
+  ASSERT_TRUE(run.wait_ended(10000)) << run.pane().capture();
   EXPECT_EQ(run.status(), 1);
-  const std::string shown = run.pane().screen();
+  const std::string shown = run.pane().capture();
   EXPECT_NE(shown.find("Read-only file system"), std::string::npos) << shown;
   EXPECT_NE(shown.find("0 files unpacked"), std::string::npos) << shown;
   expect_restored(run);
@@ -301,17 +301,17 @@ TEST(FullDisk, TheInstallerGoesOnToItsLastWordsAndLeavesOnlyWholeFiles) {
   SmallDisk disk(drive.root() + "/DRAVPACK", 4 << 20, false);  // the unpacker fits, the pack does not
   SKIP_UNLESS_MOUNTED(disk);
   ProgramRun run(drive, {drive.host("ZIP/dravstall"), {}, drive.host("ZIP"), {}, {}, {}});
-  Pane& pane = run.pane();
-  ASSERT_TRUE(pane.wait_for("Would you like to continue")) << pane.screen();
+  harness::TmuxPane& pane = run.pane();
+  ASSERT_TRUE(pane.wait_for("Would you like to continue")) << pane.capture();
   pane.send({bytes("y"), name("Enter"), name("Enter"), name("Enter"), name("Enter"), name("Enter")});
-  ASSERT_TRUE(pane.wait_for("To run type dravpack in C:\\DRAVPACK", 20000)) << pane.screen();
+  ASSERT_TRUE(pane.wait_for("To run type dravpack in C:\\DRAVPACK", 20000)) << pane.capture();
   pane.type("x");
-  ASSERT_TRUE(run.wait_ended(5000)) << pane.screen();
+  ASSERT_TRUE(run.wait_ended(5000)) << pane.capture();
   EXPECT_EQ(run.status(), 0);
   expect_restored(run);
   int files = 0;
   expect_only_whole_files(drive, "DRAVPACK", &files);
-  EXPECT_GT(files, 0) << pane.screen() << shell("ls -laR " + quote(drive.root()));
+  EXPECT_GT(files, 0) << pane.capture() << shell("ls -laR " + quote(drive.root()));
   EXPECT_FALSE(drive.drive().exists("DRAVPACK/un.exe")) << "the unpacker's copy is deleted";
 }
 

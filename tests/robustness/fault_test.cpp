@@ -41,7 +41,7 @@ bool follow(ProgramRun& run, const Road& road, std::string* why) {
   for (const auto& [keys, shows] : road) {
     run.pane().send(keys);
     if (!shows.empty() && !run.pane().wait_for(shows, 8000)) {
-      *why = "waiting for \"" + shows + "\" after " + describe(keys) + ":\n" + run.pane().screen();
+      *why = "waiting for \"" + shows + "\" after " + describe(keys) + ":\n" + run.pane().capture();
       return false;
     }
   }
@@ -57,7 +57,7 @@ void finish(ProgramRun& run, const PackDrive& drive, const Snapshot& before, int
     ASSERT_TRUE(out.ended) << out.trail << "\n" << out.last_screen;
   }
   ASSERT_TRUE(run.wait_ended(5000));
-  EXPECT_EQ(run.status(), status) << run.pane().screen();
+  EXPECT_EQ(run.status(), status) << run.pane().capture();
   std::string why;
   EXPECT_TRUE(run.terminal_restored(&why)) << why;
   EXPECT_TRUE(run.leftover_processes().empty()) << "still running:" << run.leftover_description();
@@ -142,24 +142,24 @@ TEST(HostTools, ThePromptDoesNotStartThemButFindsThePacksOwnOnThePath) {
   Launch prompt{bin("doscmd"), {}, drive.pack_dir(), {}, {}, {}};
   prompt.env["PATH"] = fs::path(bin("un")).parent_path().string() + ":/usr/bin:/bin";
   ProgramRun run(drive, prompt);
-  Pane& pane = run.pane();
-  ASSERT_TRUE(pane.wait_for("C:\\DRAVPACK>")) << pane.screen();
+  harness::TmuxPane& pane = run.pane();
+  ASSERT_TRUE(pane.wait_for("C:\\DRAVPACK>")) << pane.capture();
   for (const char* tool : {"WC", "w", "cat", "more", "sort"}) {
     pane.type(tool);
     pane.press("Enter");
   }
   pane.type("echo still-here");
   pane.press("Enter");
-  ASSERT_TRUE(pane.wait_for("\nstill-here")) << pane.screen();
+  ASSERT_TRUE(pane.wait_for("\nstill-here")) << pane.capture();
   int bad = 0;
   for (const auto& row : pane.rows()) bad += row == "Bad command or file name";
-  EXPECT_EQ(bad, 5) << pane.screen();
+  EXPECT_EQ(bad, 5) << pane.capture();
   pane.type("un");  // build/bin/un, on the host's PATH only
   pane.press("Enter");
-  EXPECT_TRUE(pane.wait_for("Usage: un VOLUME [DIR]")) << pane.screen();
+  EXPECT_TRUE(pane.wait_for("Usage: un VOLUME [DIR]")) << pane.capture();
   pane.type("exit");
   pane.press("Enter");
-  ASSERT_TRUE(run.wait_ended(5000)) << pane.screen();
+  ASSERT_TRUE(run.wait_ended(5000)) << pane.capture();
   EXPECT_EQ(run.status(), 0);
   std::string why;
   EXPECT_TRUE(run.terminal_restored(&why)) << why;

@@ -70,7 +70,7 @@ std::string cshow_program(const PackDrive& d) {
 
 // The prompt answers a command typed after the stream.
 void prompt_answers(ProgramRun& run) {
-  Pane& pane = run.pane();
+  harness::TmuxPane& pane = run.pane();
   pane.press("Escape");
   pane.type("echo robust-probe-answer");
   pane.press("Enter");
@@ -80,7 +80,7 @@ void prompt_answers(ProgramRun& run) {
       if (row.rfind("robust-probe-answer", 0) == 0) answered = true;
     if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(30));
   }
-  EXPECT_TRUE(answered) << "the prompt did not run a command typed after the keys\n" << pane.screen();
+  EXPECT_TRUE(answered) << "the prompt did not run a command typed after the keys\n" << pane.capture();
 }
 
 KeyMix fewer_leave_keys() {
@@ -147,7 +147,7 @@ size_t send_stream(ProgramRun& run, const std::vector<Key>& keys, size_t at, std
 void expect_clean_end(const ProgramRun& run, const std::string& what) {
   EXPECT_EQ(run.status(), 0) << what;
   std::string why;
-  EXPECT_TRUE(run.terminal_restored(&why)) << what << ":" << why << "\nscreen:\n" << run.pane().screen();
+  EXPECT_TRUE(run.terminal_restored(&why)) << what << ":" << why << "\nscreen:\n" << run.pane().capture();
   EXPECT_TRUE(run.leftover_processes().empty()) << what << ", still running:" << run.leftover_description();
 }
 
@@ -180,7 +180,7 @@ TEST_P(KeyMash, RandomKeysThenTheWayOut) {
       run.reset();  // the last round's pane goes first: one run on a drive at a time
       run = std::make_unique<ProgramRun>(drive, launch);
       ++rounds;
-      ASSERT_TRUE(run->wait_started()) << run->pane().screen();
+      ASSERT_TRUE(run->wait_started()) << run->pane().capture();
       std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the first screen is up
       size_t from = at;
       at = send_stream(*run, keys, at, pacing);

@@ -7,15 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "tmux.h"
+
 namespace robust {
 
 // One key press: a tmux key name ("Up", "F5", "C-a") or bytes sent as
 // they are (printable characters, UTF-8 letters).
-struct Key {
-  enum class Kind { Name, Bytes } kind;
-  std::string value;
-  bool operator==(const Key&) const = default;
-};
+using Key = harness::PaneKey;
 
 // How often each kind of key comes, in parts of the whole.
 struct KeyMix {

@@ -56,12 +56,12 @@ int marker_row(const std::vector<std::string>& rows) {
 
 }  // namespace
 
-std::string settled_screen(const Pane& pane, int limit_ms) {
+std::string settled_screen(const harness::TmuxPane& pane, int limit_ms) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
-  std::string last = pane.screen();
+  std::string last = pane.capture();
   for (;;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(80));
-    std::string now = pane.screen();
+    std::string now = pane.capture();
     if (now == last || std::chrono::steady_clock::now() >= end) return now;
     last = now;
   }
@@ -69,7 +69,7 @@ std::string settled_screen(const Pane& pane, int limit_ms) {
 
 LeaveReport leave(ProgramRun& run, int max_steps, int timeout_ms) {
   LeaveReport report;
-  Pane& pane = run.pane();
+  harness::TmuxPane& pane = run.pane();
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   int unknown = 0;
   while (report.steps < max_steps && std::chrono::steady_clock::now() < deadline) {
@@ -119,7 +119,7 @@ LeaveReport leave(ProgramRun& run, int max_steps, int timeout_ms) {
     report.trail += " [" + what + ": " + describe(keys) + "]";
     pane.send(keys);
     // Until the screen answers, or a while.
-    for (int i = 0; i < 25 && !run.ended() && pane.screen() == screen; ++i)
+    for (int i = 0; i < 25 && !run.ended() && pane.capture() == screen; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   report.ended = run.ended();

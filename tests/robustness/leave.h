@@ -19,6 +19,6 @@ struct LeaveReport {
 LeaveReport leave(ProgramRun& run, int max_steps = 80, int timeout_ms = 25000);
 
 // The screen once it has stopped changing (or after `limit_ms`).
-std::string settled_screen(const Pane& pane, int limit_ms = 800);
+std::string settled_screen(const harness::TmuxPane& pane, int limit_ms = 800);
 
 }  // namespace robust

@@ -76,13 +76,13 @@ TEST(CreatorKilled, DuringTheIntroEveryProgramEndsAndTheTerminalComesBack) {
   RuntimeDir runtime;
   Launch launch{bin("doscmd"), {"/C", "dravpack"}, drive.pack_dir(), {{"XDG_RUNTIME_DIR", runtime.path()}}, {}, {}};
   ProgramRun run(drive, launch);
-  ASSERT_TRUE(run.pane().wait_for("Do you have a sound card?")) << run.pane().screen();
+  ASSERT_TRUE(run.pane().wait_for("Do you have a sound card?")) << run.pane().capture();
   run.pane().send({{Key::Kind::Bytes, "y1"}, {Key::Kind::Name, "Enter"}});
   // The intro: its player runs under the front end.
   ASSERT_TRUE(wait_until([&] { return run.leftover_description().find("vpreg") != std::string::npos; }, 5000))
-      << "no intro player:" << run.leftover_description() << "\n" << run.pane().screen();
+      << "no intro player:" << run.leftover_description() << "\n" << run.pane().capture();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  kill_first_and_check(run, runtime, "during the intro, screen:\n" + run.pane().screen());
+  kill_first_and_check(run, runtime, "during the intro, screen:\n" + run.pane().capture());
 }
 
 TEST(CreatorKilled, AProgramBehindAShellScriptEndsToo) {
@@ -96,8 +96,8 @@ TEST(CreatorKilled, AProgramBehindAShellScriptEndsToo) {
   Launch launch{bin("kit_probe"), {"commands", "pause"}, drive.pack_dir(),
                 {{"XDG_RUNTIME_DIR", runtime.path()}, {"COMSPEC", wrapper}}, {}, {}};
   ProgramRun run(drive, launch);
-  ASSERT_TRUE(run.pane().wait_for("Press any key to continue")) << run.pane().screen();
-  kill_first_and_check(run, runtime, "at the pause, screen:\n" + run.pane().screen());
+  ASSERT_TRUE(run.pane().wait_for("Press any key to continue")) << run.pane().capture();
+  kill_first_and_check(run, runtime, "at the pause, screen:\n" + run.pane().capture());
   fs::remove(wrapper);
 }
 

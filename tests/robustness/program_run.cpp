@@ -57,7 +57,7 @@ ProgramRun::ProgramRun(const PackDrive& drive, const Launch& launch, int cols, i
   for (const auto& a : launch.args) line += " " + quote(a);
   line += "; s=$?; echo $s > " + quote(file("status")) + "; stty -g > " + quote(file("after")) + "; touch " +
           quote(file("done")) + "; echo robust-status=$s; exec sleep 600";
-  pane_ = std::make_unique<Pane>(line, cols, rows);
+  pane_ = std::make_unique<harness::TmuxPane>(line, std::filesystem::current_path().string(), cols, rows);
 }
 
 ProgramRun::~ProgramRun() {

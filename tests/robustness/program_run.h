@@ -29,8 +29,8 @@ class ProgramRun {
   ProgramRun(const ProgramRun&) = delete;
   ProgramRun& operator=(const ProgramRun&) = delete;
 
-  Pane& pane() { return *pane_; }
-  const Pane& pane() const { return *pane_; }
+  harness::TmuxPane& pane() { return *pane_; }
+  const harness::TmuxPane& pane() const { return *pane_; }
   bool ended() const;
   bool wait_ended(int timeout_ms) const;
   int status() const;  // the exit status; -1 while it runs
@@ -52,7 +52,7 @@ class ProgramRun {
   std::string file(const std::string& name) const;
   std::string drive_root_;
   std::string base_;  // the shell's notes, off the drive
-  std::unique_ptr<Pane> pane_;
+  std::unique_ptr<harness::TmuxPane> pane_;
 };
 
 std::string bin(const std::string& name);  // build/bin/NAME

@@ -77,24 +77,24 @@ TEST_P(Resized, TheSameScreenComesBack) {
   for (const auto& [keys, shows] : s.road) {
     run.pane().send(keys);
     if (shows && *shows) {
-      ASSERT_TRUE(run.pane().wait_for(shows)) << "waiting for " << shows << "\n" << run.pane().screen();
+      ASSERT_TRUE(run.pane().wait_for(shows)) << "waiting for " << shows << "\n" << run.pane().capture();
     }
   }
   settled_screen(run.pane());
-  const std::string before = run.pane().screen_with_colours();
+  const std::string before = run.pane().capture_with_escapes_trimmed();
 
   for (auto [cols, rows] : {std::pair{60, 20}, std::pair{100, 30}, std::pair{20, 5}}) {
     SCOPED_TRACE("resized to " + std::to_string(cols) + "x" + std::to_string(rows) + " and back");
     run.pane().resize(cols, rows);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_FALSE(run.ended()) << "ended on the resize, status " << run.status() << "\n" << run.pane().screen();
+    ASSERT_FALSE(run.ended()) << "ended on the resize, status " << run.status() << "\n" << run.pane().capture();
     run.pane().resize(80, 25);
     std::string differences = "(not looked at)";
     for (int i = 0; i < 40 && !differences.empty(); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      differences = shown_differences(before, run.pane().screen_with_colours());
+      differences = shown_differences(before, run.pane().capture_with_escapes_trimmed());
     }
-    EXPECT_EQ(differences, "") << "shown after the resize:\n" << run.pane().screen();
+    EXPECT_EQ(differences, "") << "shown after the resize:\n" << run.pane().capture();
   }
   LeaveReport out = leave(run);
   EXPECT_TRUE(out.ended) << out.trail << "\n" << out.last_screen;

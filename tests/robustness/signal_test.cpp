@@ -105,7 +105,7 @@ TEST_P(StoppedAtRandom, TerminalBackNothingRunningNothingLost) {
     for (int attempt = 0; attempt < 20; ++attempt) {
       run.reset();  // the last round's pane goes first: one run on a drive at a time
       run = std::make_unique<ProgramRun>(drive, launch);
-      ASSERT_TRUE(run->wait_started()) << run->pane().screen();
+      ASSERT_TRUE(run->wait_started()) << run->pane().capture();
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       while (at < keys.size() && !run->ended()) {
         size_t burst = 1 + rng() % 6;
@@ -121,7 +121,7 @@ TEST_P(StoppedAtRandom, TerminalBackNothingRunningNothingLost) {
       EXPECT_EQ(run->status(), 0) << "ended by the keys " << describe(keys);
     }
     ASSERT_FALSE(run->ended()) << "the keys end " << t.name << " every time";
-    const std::string moment = "after " + describe(keys) + " and a pause, screen:\n" + run->pane().screen();
+    const std::string moment = "after " + describe(keys) + " and a pause, screen:\n" + run->pane().capture();
 
     if (stop == Stop::Term) {
       if (kill(run->pid(), SIGTERM) != 0) {
@@ -165,12 +165,12 @@ TEST_P(StoppedAtRandom, TerminalBackNothingRunningNothingLost) {
 TEST(Stopped, SigtermToTheFrontEndWhileTheFormRunsEndsTheFormToo) {
   PackDrive drive;
   ProgramRun run(drive, {drive.host("DRAVPACK/dravpack.exe"), {}, drive.pack_dir(), {}, {}, {}});
-  ASSERT_TRUE(run.pane().wait_for("Do you have a sound card?")) << run.pane().screen();
+  ASSERT_TRUE(run.pane().wait_for("Do you have a sound card?")) << run.pane().capture();
   run.pane().send({{Key::Kind::Bytes, "y1"}, {Key::Kind::Name, "Enter"}});  // so the form runs under the music runner
   for (int i = 0; i < 20 && !run.pane().wait_for("5. Exit", 500); ++i) run.pane().type("x");  // a key ends the intro
-  ASSERT_TRUE(run.pane().wait_for("5. Exit")) << run.pane().screen();
+  ASSERT_TRUE(run.pane().wait_for("5. Exit")) << run.pane().capture();
   run.pane().send({{Key::Kind::Name, "Up"}, {Key::Kind::Name, "Up"}, {Key::Kind::Name, "Enter"}});
-  ASSERT_TRUE(run.pane().wait_for("Press ESC to Exit")) << run.pane().screen();
+  ASSERT_TRUE(run.pane().wait_for("Press ESC to Exit")) << run.pane().capture();
   ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
   ASSERT_TRUE(run.wait_ended(5000));
   EXPECT_EQ(run.status(), 128 + SIGTERM);
@@ -185,11 +185,11 @@ TEST(Stopped, SigtermToTheFrontEndWhileTheFormRunsEndsTheFormToo) {
 TEST(Stopped, AClosedTerminalEndsEveryProgramOfTheRun) {
   PackDrive drive;
   ProgramRun run(drive, {drive.host("DRAVPACK/dravpack.exe"), {}, drive.pack_dir(), {}, {}, {}});
-  ASSERT_TRUE(run.pane().wait_for("Do you have a sound card?")) << run.pane().screen();
+  ASSERT_TRUE(run.pane().wait_for("Do you have a sound card?")) << run.pane().capture();
   run.pane().send({{Key::Kind::Bytes, "y1"}, {Key::Kind::Name, "Enter"}});
   for (int i = 0; i < 20 && !run.pane().wait_for("5. Exit", 500); ++i) run.pane().type("x");
   run.pane().send({{Key::Kind::Name, "Up"}, {Key::Kind::Name, "Up"}, {Key::Kind::Name, "Enter"}});
-  ASSERT_TRUE(run.pane().wait_for("Press ESC to Exit")) << run.pane().screen();
+  ASSERT_TRUE(run.pane().wait_for("Press ESC to Exit")) << run.pane().capture();
   ASSERT_FALSE(run.leftover_processes().empty());
   run.pane().close();
   std::vector<int> left;

@@ -33,7 +33,7 @@ void follow(ProgramRun& run, const Road& road) {
   for (const auto& [keys, shows] : road) {
     run.pane().send(keys);
     if (shows && *shows) {
-      ASSERT_TRUE(run.pane().wait_for(shows)) << "waiting for " << shows << "\n" << run.pane().screen();
+      ASSERT_TRUE(run.pane().wait_for(shows)) << "waiting for " << shows << "\n" << run.pane().capture();
     }
   }
 }
@@ -70,24 +70,24 @@ std::string placed_differences(const std::string& console, const std::string& la
 }
 
 // Waits until the pane shows `console` placed at (top, left).
-std::string wait_placed(const Pane& pane, const std::string& console, int top, int left, int cols, int rows) {
+std::string wait_placed(const harness::TmuxPane& pane, const std::string& console, int top, int left, int cols, int rows) {
   std::string differences;
   for (int i = 0; i < 60; ++i) {
-    differences = placed_differences(console, pane.screen_with_colours(), top, left, cols, rows);
+    differences = placed_differences(console, pane.capture_with_escapes_trimmed(), top, left, cols, rows);
     if (differences.empty()) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return differences;
 }
 
-int cursor_col(const Pane& pane) {
+int cursor_col(const harness::TmuxPane& pane) {
   const std::string v = pane.format("#{cursor_x}");
   return v.empty() ? -1 : std::stoi(v);
 }
 
-void expect_notice(const Pane& pane, const std::string& size) {
-  ASSERT_TRUE(pane.wait_for("enlarge the window")) << pane.screen();
-  const std::string shown = pane.screen();
+void expect_notice(const harness::TmuxPane& pane, const std::string& size) {
+  ASSERT_TRUE(pane.wait_for("enlarge the window")) << pane.capture();
+  const std::string shown = pane.capture();
   EXPECT_NE(shown.find("This terminal is " + size + "."), std::string::npos) << shown;
   EXPECT_NE(shown.find("80x25"), std::string::npos) << shown;
   // Nothing else: three lines of text on a blank terminal.
@@ -108,7 +108,7 @@ std::string menu_at_80x25(const PackDrive& drive) {
   ProgramRun run(drive, in_pack(drive, "DRAVPACK", "dravpack.exe"));
   follow(run, kToTheMenu);
   settled_screen(run.pane());
-  std::string shown = run.pane().screen_with_colours();
+  std::string shown = run.pane().capture_with_escapes_trimmed();
   leave_restored(run);
   return shown;
 }
@@ -126,7 +126,7 @@ TEST(SmallTerminal, ANoticeUntilItIsEnlargedThenTheScreenWithTheKeysTypedMeanwhi
   expect_notice(run.pane(), "75x30");
   ASSERT_TRUE(run.pane().wait_for("75x30"));
   run.pane().resize(80, 25);
-  ASSERT_TRUE(run.pane().wait_for("5. Exit")) << run.pane().screen();
+  ASSERT_TRUE(run.pane().wait_for("5. Exit")) << run.pane().capture();
   EXPECT_EQ(wait_placed(run.pane(), reference, 0, 0, 80, 25), "");
   leave_restored(run);
 }
@@ -144,8 +144,8 @@ TEST(SmallTerminal, AProgramStartedWhileItIsSmallWaitsToo) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   expect_notice(run.pane(), "70x20");
   run.pane().resize(80, 25);
-  ASSERT_TRUE(run.pane().wait_for("More!")) << run.pane().screen();
-  EXPECT_EQ(run.pane().screen().find("enlarge the window"), std::string::npos) << run.pane().screen();
+  ASSERT_TRUE(run.pane().wait_for("More!")) << run.pane().capture();
+  EXPECT_EQ(run.pane().capture().find("enlarge the window"), std::string::npos) << run.pane().capture();
   leave_restored(run);
 }
 
@@ -159,7 +159,7 @@ TEST(SmallTerminal, APictureAskedForMeanwhileComesWhenThereIsRoom) {
     ProgramRun run(drive, viewer);
     follow(run, {{{}, "fire.gif"}, {{name("Enter")}, ""}});
     settled_screen(run.pane());
-    reference = run.pane().screen_with_colours();
+    reference = run.pane().capture_with_escapes_trimmed();
     leave_restored(run);
   }
   ProgramRun run(drive, viewer);
@@ -170,7 +170,7 @@ TEST(SmallTerminal, APictureAskedForMeanwhileComesWhenThereIsRoom) {
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   expect_notice(run.pane(), "70x20");
   run.pane().resize(80, 25);
-  EXPECT_EQ(wait_placed(run.pane(), reference, 0, 0, 80, 25), "") << run.pane().screen();
+  EXPECT_EQ(wait_placed(run.pane(), reference, 0, 0, 80, 25), "") << run.pane().capture();
   EXPECT_EQ(run.pane().format("#{cursor_flag}"), "0") << "the viewer hid the cursor for its picture";
   leave_restored(run);
 }
@@ -184,8 +184,8 @@ TEST(SmallTerminal, ASizeTheTerminalDoesNotReportCountsAs80x25) {
   l.program = "/bin/sh";
   l.args = {"-c", "stty rows 0 cols 0; exec \"$0\"", program};
   ProgramRun run(drive, l);
-  ASSERT_TRUE(run.pane().wait_for("Do you have a sound card?")) << run.pane().screen();
-  EXPECT_EQ(run.pane().screen().find("enlarge"), std::string::npos);
+  ASSERT_TRUE(run.pane().wait_for("Do you have a sound card?")) << run.pane().capture();
+  EXPECT_EQ(run.pane().capture().find("enlarge"), std::string::npos);
   leave_restored(run);
 }
 
@@ -196,10 +196,10 @@ TEST(SmallTerminal, OutputThatIsNoTerminalNeverWaits) {
   Launch l{"/bin/sh", {"-c", "exec \"$0\" /C 'type banner.txt' > typed.txt", bin("doscmd")}, drive.root(), {}, {}, {}};
   drive.drive().write_file("banner.txt", "said in full\r\n");
   ProgramRun run(drive, l, 70, 20);
-  ASSERT_TRUE(run.wait_ended(5000)) << run.pane().screen();
+  ASSERT_TRUE(run.wait_ended(5000)) << run.pane().capture();
   EXPECT_EQ(run.status(), 0);
   EXPECT_NE(drive.drive().read_file("typed.txt").find("said in full"), std::string::npos);
-  EXPECT_EQ(run.pane().screen().find("enlarge the window"), std::string::npos) << run.pane().screen();
+  EXPECT_EQ(run.pane().capture().find("enlarge the window"), std::string::npos) << run.pane().capture();
 }
 
 struct Placement {
@@ -219,14 +219,14 @@ TEST_P(LargeTerminal, TheConsoleCellForCellAndTheCursorWithIt) {
   ProgramRun small(drive, l);
   follow(small, road);
   settled_screen(small.pane());
-  const std::string reference = small.pane().screen_with_colours();
+  const std::string reference = small.pane().capture_with_escapes_trimmed();
   const int row = small.pane().cursor_row(), col = cursor_col(small.pane());
   leave_restored(small);
 
   if (p.align) l.env["PACK_ALIGN"] = p.align;
   ProgramRun large(drive, l, 120, 40);
   follow(large, road);
-  EXPECT_EQ(wait_placed(large.pane(), reference, p.top, p.left, 120, 40), "") << large.pane().screen();
+  EXPECT_EQ(wait_placed(large.pane(), reference, p.top, p.left, 120, 40), "") << large.pane().capture();
   EXPECT_EQ(large.pane().cursor_row(), row + p.top);
   EXPECT_EQ(cursor_col(large.pane()), col + p.left);
   leave_restored(large);
@@ -265,18 +265,18 @@ TEST_P(ResizedMidway, NoticeWhenSmallCentredWhenLargeTheSameScreenAtEachSize) {
   ProgramRun run(drive, m.launch(drive));
   follow(run, m.road);
   settled_screen(run.pane());
-  const std::string before = run.pane().screen_with_colours();
+  const std::string before = run.pane().capture_with_escapes_trimmed();
 
   run.pane().resize(70, 20);
   expect_notice(run.pane(), "70x20");
   run.pane().resize(120, 40);
-  EXPECT_EQ(wait_placed(run.pane(), before, 7, 20, 120, 40), "") << run.pane().screen();
+  EXPECT_EQ(wait_placed(run.pane(), before, 7, 20, 120, 40), "") << run.pane().capture();
   run.pane().resize(80, 25);
-  EXPECT_EQ(wait_placed(run.pane(), before, 0, 0, 80, 25), "") << run.pane().screen();
+  EXPECT_EQ(wait_placed(run.pane(), before, 0, 0, 80, 25), "") << run.pane().capture();
   follow(run, m.after);
   if (std::string(m.name) == "menu") {
     // One marker, beside the current item.
-    const std::string shown = run.pane().screen();
+    const std::string shown = run.pane().capture();
     EXPECT_EQ(shown.find("\xc2\xbb\xc2\xbb"), shown.rfind("\xc2\xbb\xc2\xbb")) << shown;
   }
   leave_restored(run);

@@ -29,13 +29,13 @@ Launch form(const PackDrive& d) {
 }
 
 // Types a last name, leaves the page and confirms: the notice of the saved file.
-void fill_in(Pane& pane, const std::string& last_name) {
-  ASSERT_TRUE(pane.wait_for("Press ESC to Exit")) << pane.screen();
+void fill_in(harness::TmuxPane& pane, const std::string& last_name) {
+  ASSERT_TRUE(pane.wait_for("Press ESC to Exit")) << pane.capture();
   pane.type(last_name);
   pane.press("Enter");  // Esc would give up the edit of the field it is in
-  ASSERT_TRUE(pane.wait_for(last_name)) << pane.screen();
+  ASSERT_TRUE(pane.wait_for(last_name)) << pane.capture();
   pane.press("Escape");
-  ASSERT_TRUE(pane.wait_for("Is above Information OK")) << pane.screen();
+  ASSERT_TRUE(pane.wait_for("Is above Information OK")) << pane.capture();
   pane.type("y");
 }
 
@@ -43,28 +43,28 @@ TEST(TwoForms, TheSecondWaitsUntilTheFirstHasNamedItsFileAndBothAreSaved) {
   PackDrive drive;
   const std::string dir = drive.host("DRAVPACK/dravapp");
   ProgramRun first(drive, form(drive));
-  ASSERT_TRUE(first.pane().wait_for("Press ESC to Exit")) << first.pane().screen();
+  ASSERT_TRUE(first.pane().wait_for("Press ESC to Exit")) << first.pane().capture();
   const Snapshot before = snapshot(dir);
 
   ProgramRun second(drive, form(drive));
-  ASSERT_TRUE(second.pane().wait_for(kBusy)) << second.pane().screen();
-  EXPECT_NE(second.pane().screen().find("Try again when it is finished."), std::string::npos) << second.pane().screen();
+  ASSERT_TRUE(second.pane().wait_for(kBusy)) << second.pane().capture();
+  EXPECT_NE(second.pane().capture().find("Try again when it is finished."), std::string::npos) << second.pane().capture();
   // Retry while the first is still at work: the notice again, nothing copied.
   second.pane().type("r");
-  ASSERT_TRUE(second.pane().wait_for(kBusy)) << second.pane().screen();
+  ASSERT_TRUE(second.pane().wait_for(kBusy)) << second.pane().capture();
   EXPECT_TRUE(compare(before, snapshot(dir)).empty()) << compare(before, snapshot(dir)).describe();
 
   fill_in(first.pane(), "ALPHA");
-  ASSERT_TRUE(first.pane().wait_for("The name of saved file is : ALPHA.DVK")) << first.pane().screen();
+  ASSERT_TRUE(first.pane().wait_for("The name of saved file is : ALPHA.DVK")) << first.pane().capture();
   first.pane().press("Enter");
-  ASSERT_TRUE(first.wait_ended(5000)) << first.pane().screen();
+  ASSERT_TRUE(first.wait_ended(5000)) << first.pane().capture();
   EXPECT_EQ(first.status(), 0);
 
   second.pane().type("r");
   fill_in(second.pane(), "BETA");
-  ASSERT_TRUE(second.pane().wait_for("The name of saved file is : BETA.DVK")) << second.pane().screen();
+  ASSERT_TRUE(second.pane().wait_for("The name of saved file is : BETA.DVK")) << second.pane().capture();
   second.pane().press("Enter");
-  ASSERT_TRUE(second.wait_ended(5000)) << second.pane().screen();
+  ASSERT_TRUE(second.wait_ended(5000)) << second.pane().capture();
   EXPECT_EQ(second.status(), 0);
 
   EXPECT_EQ(read_application(dir + "/ALPHA.DVK"), "1 ALPHA\n");
@@ -76,20 +76,20 @@ TEST(TwoForms, TheSecondCanEndWithoutTouchingAnything) {
   PackDrive drive;
   const std::string dir = drive.host("DRAVPACK/dravapp");
   ProgramRun first(drive, form(drive));
-  ASSERT_TRUE(first.pane().wait_for("Press ESC to Exit")) << first.pane().screen();
+  ASSERT_TRUE(first.pane().wait_for("Press ESC to Exit")) << first.pane().capture();
   const Snapshot before = snapshot(dir);
   // (Both runs stay until the end: a run ended takes every process on the drive with it.)
   ProgramRun second(drive, form(drive));
-  ASSERT_TRUE(second.pane().wait_for(kBusy)) << second.pane().screen();
+  ASSERT_TRUE(second.pane().wait_for(kBusy)) << second.pane().capture();
   second.pane().type("e");
-  ASSERT_TRUE(second.wait_ended(5000)) << second.pane().screen();
+  ASSERT_TRUE(second.wait_ended(5000)) << second.pane().capture();
   EXPECT_EQ(second.status(), 0);
   std::string why;
   EXPECT_TRUE(second.terminal_restored(&why)) << why;
   EXPECT_TRUE(compare(before, snapshot(dir)).empty()) << compare(before, snapshot(dir)).describe();
   fill_in(first.pane(), "ALPHA");
   first.pane().press("Enter");
-  ASSERT_TRUE(first.wait_ended(5000)) << first.pane().screen();
+  ASSERT_TRUE(first.wait_ended(5000)) << first.pane().capture();
   EXPECT_EQ(read_application(dir + "/ALPHA.DVK"), "1 ALPHA\n");
 }
 
@@ -100,15 +100,15 @@ TEST(TwoForms, ASecondFrontEndsCleanUpLeavesTheWorkingFileAlone) {
   PackDrive drive;
   const std::string dir = drive.host("DRAVPACK/dravapp");
   ProgramRun first(drive, form(drive));
-  ASSERT_TRUE(first.pane().wait_for("Press ESC to Exit")) << first.pane().screen();
+  ASSERT_TRUE(first.pane().wait_for("Press ESC to Exit")) << first.pane().capture();
   ProgramRun cleanup(drive, {bin("doscmd"), {"/C", "if exist drav.dbf del drav.dbf"}, dir, {}, {}, {}});
-  ASSERT_TRUE(cleanup.wait_ended(5000)) << cleanup.pane().screen();
-  EXPECT_NE(cleanup.pane().screen().find("Access denied"), std::string::npos) << cleanup.pane().screen();
+  ASSERT_TRUE(cleanup.wait_ended(5000)) << cleanup.pane().capture();
+  EXPECT_NE(cleanup.pane().capture().find("Access denied"), std::string::npos) << cleanup.pane().capture();
   ASSERT_TRUE(fs::exists(dir + "/drav.dbf"));
   fill_in(first.pane(), "ALPHA");
-  ASSERT_TRUE(first.pane().wait_for("The name of saved file is : ALPHA.DVK")) << first.pane().screen();
+  ASSERT_TRUE(first.pane().wait_for("The name of saved file is : ALPHA.DVK")) << first.pane().capture();
   first.pane().press("Enter");
-  ASSERT_TRUE(first.wait_ended(5000)) << first.pane().screen();
+  ASSERT_TRUE(first.wait_ended(5000)) << first.pane().capture();
   EXPECT_EQ(first.status(), 0);
   EXPECT_EQ(read_application(dir + "/ALPHA.DVK"), "1 ALPHA\n");
   EXPECT_FALSE(fs::exists(dir + "/drav.dbf"));
@@ -120,17 +120,17 @@ TEST(TwoForms, AFileThatTookTheWorkingNameKeepsIt) {
   PackDrive drive;
   const std::string dir = drive.host("DRAVPACK/dravapp");
   ProgramRun run(drive, form(drive));
-  Pane& pane = run.pane();
-  ASSERT_TRUE(pane.wait_for("Press ESC to Exit")) << pane.screen();
+  harness::TmuxPane& pane = run.pane();
+  ASSERT_TRUE(pane.wait_for("Press ESC to Exit")) << pane.capture();
   ASSERT_TRUE(fs::exists(dir + "/drav.dbf"));
   std::ofstream(dir + "/other.tmp") << "someone else's file";
   fs::rename(dir + "/other.tmp", dir + "/drav.dbf");
   fill_in(pane, "ALPHA");
-  ASSERT_TRUE(pane.wait_for("The name of saved file is : ALPHA.DVK")) << pane.screen();
+  ASSERT_TRUE(pane.wait_for("The name of saved file is : ALPHA.DVK")) << pane.capture();
   pane.press("Enter");
-  ASSERT_TRUE(pane.wait_for("Rename error: ALPHA.DVK (drav.dbf was replaced)")) << pane.screen();
+  ASSERT_TRUE(pane.wait_for("Rename error: ALPHA.DVK (drav.dbf was replaced)")) << pane.capture();
   pane.type("d");
-  ASSERT_TRUE(run.wait_ended(5000)) << pane.screen();
+  ASSERT_TRUE(run.wait_ended(5000)) << pane.capture();
   EXPECT_EQ(run.status(), 0);
   EXPECT_FALSE(fs::exists(dir + "/ALPHA.DVK"));
   std::ifstream in(dir + "/drav.dbf");

@@ -95,6 +95,22 @@ async function waitFor(page, fn, what, ms = 15000) {
 async function press(page, ...keys) {
   for (const k of keys) { await page.keyboard.press(k); await sleep(60); }
 }
+// From the sound-card question to the main menu: without a card, or with
+// one (the tab's speakers) on device 1, where a key ends the intro.
+async function toMenu(page, soundCard) {
+  await waitText(page, 'Do you have a sound card?');
+  await type(page, soundCard ? 'y' : 'n');
+  await press(page, 'Enter');
+  if (soundCard) {
+    await waitText(page, 'Which do you select?');
+    await type(page, '1');
+    await press(page, 'Enter');
+    await sleep(1500);
+    await press(page, 'Space');
+  }
+  await waitText(page, '5. Exit', 30000);
+}
+
 // Back to the main menu, answering any "Press any key" on the way.
 async function backToMenu(page, ms = 15000) {
   const end = Date.now() + ms;
@@ -119,20 +135,14 @@ function test(name, fn) { cases.push({ name, fn }); }
 
 test('the page shows the sound-card question as text, and n gives the menu', async (ctx) => {
   const page = await openTab(ctx.browser, ctx.server.url);
-  await waitText(page, 'Do you have a sound card?');
-  await type(page, 'n');
-  await press(page, 'Enter');
-  await waitText(page, '5. Exit');
+  await toMenu(page, false);
   await waitText(page, '1. Pack Statement');
   await page.close();
 });
 
 test('a larger window gives a larger terminal, and the pack centres its screen in it', async (ctx) => {
   const page = await openTab(ctx.browser, ctx.server.url);
-  await waitText(page, 'Do you have a sound card?');
-  await type(page, 'n');
-  await press(page, 'Enter');
-  await waitText(page, '5. Exit');
+  await toMenu(page, false);
   const column = async () => (await screenText(page)).split('\n').find((l) => l.includes('5. Exit')).indexOf('5. Exit');
   const before = await column();
   const colsBefore = await page.evaluate(() => window.pack.term.cols);
@@ -152,16 +162,7 @@ test('a larger window gives a larger terminal, and the pack centres its screen i
 
 test('the art browser shows a picture, the jukebox plays and its sound reaches WebAudio', async (ctx) => {
   const page = await openTab(ctx.browser, ctx.server.url);
-  await waitText(page, 'Do you have a sound card?');
-  // A sound card (the tab's speakers), device 1; a key ends the intro.
-  await type(page, 'y');
-  await press(page, 'Enter');
-  await waitText(page, 'Which do you select?');
-  await type(page, '1');
-  await press(page, 'Enter');
-  await sleep(1500);
-  await press(page, 'Space');
-  await waitText(page, '5. Exit', 30000);
+  await toMenu(page, true);
   await press(page, 'ArrowDown', 'Enter');
   await waitText(page, 'More!');
   const before = await page.evaluate(() => window.pack.stats.bytesIn);
@@ -191,10 +192,7 @@ test('the art browser shows a picture, the jukebox plays and its sound reaches W
 
 test('the form saves an application that downloads, and dbfread reads it', async (ctx) => {
   const page = await openTab(ctx.browser, ctx.server.url);
-  await waitText(page, 'Do you have a sound card?');
-  await type(page, 'n');
-  await press(page, 'Enter');
-  await waitText(page, '5. Exit');
+  await toMenu(page, false);
   await press(page, 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter');
   await waitText(page, 'Press ESC to Exit');
   await type(page, 'rivers');

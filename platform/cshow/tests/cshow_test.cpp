@@ -160,10 +160,10 @@ TEST(CshowTmux, EveryCorpusGifShowsInTheTerminalAsDrawn) {
   const std::string dir = fs::temp_directory_path() / ("cshow-tmux-" + std::to_string(getpid()));
   fs::create_directories(dir);
   for (const char* name : kCorpusGifs) fs::copy_file(kCorpus + name, dir + "/" + name, fs::copy_options::overwrite_existing);
-  cells_test::PicturePane pane("PACK_GRAPHICS=symbols DOS_DRIVE_C=" + dir + " " + harness::bin_path("cshow") +
+  harness::TmuxPane pane("PACK_GRAPHICS=symbols DOS_DRIVE_C=" + dir + " " + harness::bin_path("cshow") +
                                   "; echo CSHOW-ENDED $?; sleep 30",
                               dir);
-  ASSERT_TRUE(pane.wait_for("GIF Picture Viewer")) << pane.text();
+  ASSERT_TRUE(pane.wait_for("GIF Picture Viewer")) << pane.capture();
   for (int i = 0; i < 4; ++i) {
     const std::string name = kCorpusGifs[i];
     SCOPED_TRACE(name);
@@ -176,7 +176,7 @@ TEST(CshowTmux, EveryCorpusGifShowsInTheTerminalAsDrawn) {
     int best = 1 << 30;
     for (int attempt = 0; attempt < 100 && best != 0; ++attempt) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      const cells_test::Grid shown = pane.cells();
+      const cells_test::Grid shown = cells_test::pane_cells(pane);
       for (const auto& f : frames) best = std::min(best, differing_cells(shown, f));
     }
     EXPECT_EQ(best, 0) << "cells differ from the picture drawn";
@@ -185,7 +185,7 @@ TEST(CshowTmux, EveryCorpusGifShowsInTheTerminalAsDrawn) {
     pane.send_keys("Down");
   }
   pane.send_keys("Escape");
-  EXPECT_TRUE(pane.wait_for("CSHOW-ENDED 0")) << pane.text();
+  EXPECT_TRUE(pane.wait_for("CSHOW-ENDED 0")) << pane.capture();
   fs::remove_all(dir);
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "doscmd_run.h"
 #include "harness.h"
 #include "tmux.h"
 
@@ -17,12 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 using harness::Drive;
-
-harness::Result commands(const Drive& d, const std::vector<std::string>& lines, Drive::Options o = {}) {
-  std::vector<std::string> args = {"commands"};
-  args.insert(args.end(), lines.begin(), lines.end());
-  return d.run(harness::bin_path("kit_probe"), o, args);
-}
+using doscmd_test::commands;
+using doscmd_test::screen_has;
 
 // The interactive prompt with the keys typed at it.
 harness::Result prompt(const Drive& d, const std::string& keys, const std::string& start = "\\") {
@@ -32,12 +29,6 @@ harness::Result prompt(const Drive& d, const std::string& keys, const std::strin
   o.log_commands = false;
   o.timeout_seconds = 20;
   return d.run(harness::bin_path("doscmd"), o);
-}
-
-bool screen_has(const harness::Result& r, const std::string& text) {
-  for (int row = 0; row < 25; ++row)
-    if (r.row_text(row).find(text) != std::string::npos) return true;
-  return false;
 }
 
 std::string trimmed_row(const harness::Result& r, int row) {

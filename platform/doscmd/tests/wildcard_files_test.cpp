@@ -11,23 +11,14 @@
 #include <vector>
 
 #include "dir_index.h"
+#include "doscmd_run.h"
 #include "harness.h"
 
 namespace {
 
 using harness::Drive;
-
-harness::Result commands(const Drive& d, const std::vector<std::string>& lines, Drive::Options o = {}) {
-  std::vector<std::string> args = {"commands"};
-  args.insert(args.end(), lines.begin(), lines.end());
-  return d.run(harness::bin_path("kit_probe"), o, args);
-}
-
-bool screen_has(const harness::Result& r, const std::string& text) {
-  for (int row = 0; row < 25; ++row)
-    if (r.text_at(row, 0, 80).find(text) != std::string::npos) return true;
-  return false;
-}
+using doscmd_test::commands;
+using doscmd_test::screen_has;
 
 TEST(DirectoryIndex, FindsExactCaseFirstThenAnyCaseAndFollowsChanges) {
   Drive d;

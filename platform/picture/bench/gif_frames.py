@@ -44,7 +44,7 @@ def cells(data):
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "..", "..", "build"))
     render = os.path.join(build, "bin", "picture_render")
-    pairs = 3 if benchlib.quick() else 9
+    pairs = 5 if benchlib.quick() else 9
     from PIL import Image
     same_all = True
     for name, size in CELLS.items():

@@ -183,7 +183,7 @@ TEST(VpregTmux, TheCorpusAnimationPlaysInTheTerminalAndAKeyEndsIt) {
   fs::create_directories(dir);
   fs::copy_file(kCorpus + "/fli/a.fli", dir + "/dravtro.dvk", fs::copy_options::overwrite_existing);
   fs::copy_file(kCorpus + "/mod/lind.mod", dir + "/dravtro.mus", fs::copy_options::overwrite_existing);
-  cells_test::PicturePane pane("PACK_AUDIO=none PACK_GRAPHICS=symbols DOS_DRIVE_C=" + dir + " " +
+  harness::TmuxPane pane("PACK_AUDIO=none PACK_GRAPHICS=symbols DOS_DRIVE_C=" + dir + " " +
                                    harness::bin_path("vpreg") + " dravtro.mus /fli=dravtro.dvk; echo VPREG-ENDED $?; sleep 30",
                                dir);
   // The frames of the first seconds, as our output draws them.
@@ -202,7 +202,7 @@ TEST(VpregTmux, TheCorpusAnimationPlaysInTheTerminalAndAKeyEndsIt) {
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
   int best = 1 << 30;
   for (int attempt = 0; attempt < 20 && best != 0; ++attempt) {
-    const cells_test::Grid shown = pane.cells();
+    const cells_test::Grid shown = cells_test::pane_cells(pane);
     for (const auto& want : frames) {
       int bad = 0;
       for (std::size_t i = 0; i < want.cells.size(); ++i) {
@@ -215,7 +215,7 @@ TEST(VpregTmux, TheCorpusAnimationPlaysInTheTerminalAndAKeyEndsIt) {
   }
   EXPECT_EQ(best, 0) << "the pane shows a frame of the animation as drawn";
   pane.send_keys("Space");
-  EXPECT_TRUE(pane.wait_for("VPREG-ENDED 0", 3000)) << pane.text();
+  EXPECT_TRUE(pane.wait_for("VPREG-ENDED 0", 3000)) << pane.capture();
   fs::remove_all(dir);
 }
 
