@@ -4,21 +4,11 @@
 #pragma once
 #include <string_view>
 
+#include "dos_keys.h"
+
 namespace form {
 
-namespace key {
-constexpr int kExtended = 0x100;
-constexpr int Up = kExtended | 72, Down = kExtended | 80;
-constexpr int Left = kExtended | 75, Right = kExtended | 77;
-constexpr int Home = kExtended | 71, End = kExtended | 79;
-constexpr int PgUp = kExtended | 73, PgDn = kExtended | 81;
-constexpr int Ins = kExtended | 82, Del = kExtended | 83;
-constexpr int CtrlLeft = kExtended | 115, CtrlRight = kExtended | 116;
-constexpr int CtrlHome = kExtended | 119, ShiftTab = kExtended | 15;
-constexpr int Backspace = 8, Tab = 9, Enter = 13, Esc = 27, Space = 32;
-constexpr int CtrlT = 20, CtrlU = 21, CtrlW = 23, CtrlY = 25;
-constexpr int CtrlBackspace = 127;
-}  // namespace key
+namespace key = ::key;  // the DOS keys by name (dos_keys.h)
 
 // Waits for a key and gives it (extended keys as one value).
 int READ_KEY();

@@ -17,18 +17,18 @@ int ext(int scan) { return kExtended | scan; }
 int letter_key(uint8_t final, int modifier) {
   bool ctrl = modifier == 5;
   switch (final) {
-    case 'A': return ext(ctrl ? 141 : 72);   // Up
-    case 'B': return ext(ctrl ? 145 : 80);   // Down
-    case 'C': return ext(ctrl ? 116 : 77);   // Right
-    case 'D': return ext(ctrl ? 115 : 75);   // Left
-    case 'H': return ext(ctrl ? 119 : 71);   // Home
-    case 'F': return ext(ctrl ? 117 : 79);   // End
-    case 'E': return ext(76);                // keypad 5
-    case 'Z': return ext(15);                // Shift-Tab
-    case 'P': return ext(59);                // F1..F4 (ESC O P..S)
-    case 'Q': return ext(60);
-    case 'R': return ext(61);
-    case 'S': return ext(62);
+    case 'A': return ext(ctrl ? key::scan::CtrlUp : key::scan::Up);
+    case 'B': return ext(ctrl ? key::scan::CtrlDown : key::scan::Down);
+    case 'C': return ext(ctrl ? key::scan::CtrlRight : key::scan::Right);
+    case 'D': return ext(ctrl ? key::scan::CtrlLeft : key::scan::Left);
+    case 'H': return ext(ctrl ? key::scan::CtrlHome : key::scan::Home);
+    case 'F': return ext(ctrl ? key::scan::CtrlEnd : key::scan::End);
+    case 'E': return ext(key::scan::Centre);  // keypad 5
+    case 'Z': return ext(key::scan::ShiftTab);
+    case 'P': return ext(key::scan::F1);  // F1..F4 (ESC O P..S)
+    case 'Q': return ext(key::scan::F2);
+    case 'R': return ext(key::scan::F3);
+    case 'S': return ext(key::scan::F4);
     default: return -1;
   }
 }
@@ -37,29 +37,29 @@ int letter_key(uint8_t final, int modifier) {
 int tilde_key(int number, int modifier) {
   bool ctrl = modifier == 5;
   switch (number) {
-    case 1: case 7: return ext(ctrl ? 119 : 71);  // Home
-    case 2: return ext(82);                        // Ins
-    case 3: return ext(83);                        // Del
-    case 4: case 8: return ext(ctrl ? 117 : 79);  // End
-    case 5: return ext(ctrl ? 132 : 73);           // PgUp
-    case 6: return ext(ctrl ? 118 : 81);           // PgDn
-    case 11: return ext(59);
-    case 12: return ext(60);
-    case 13: return ext(61);
-    case 14: return ext(62);
-    case 15: return ext(63);
-    case 17: return ext(64);
-    case 18: return ext(65);
-    case 19: return ext(66);
-    case 20: return ext(67);
-    case 21: return ext(68);
+    case 1: case 7: return ext(ctrl ? key::scan::CtrlHome : key::scan::Home);
+    case 2: return ext(key::scan::Ins);
+    case 3: return ext(key::scan::Del);
+    case 4: case 8: return ext(ctrl ? key::scan::CtrlEnd : key::scan::End);
+    case 5: return ext(ctrl ? key::scan::CtrlPgUp : key::scan::PgUp);
+    case 6: return ext(ctrl ? key::scan::CtrlPgDn : key::scan::PgDn);
+    case 11: return ext(key::scan::F1);
+    case 12: return ext(key::scan::F2);
+    case 13: return ext(key::scan::F3);
+    case 14: return ext(key::scan::F4);
+    case 15: return ext(key::scan::F5);
+    case 17: return ext(key::scan::F6);
+    case 18: return ext(key::scan::F7);
+    case 19: return ext(key::scan::F8);
+    case 20: return ext(key::scan::F9);
+    case 21: return ext(key::scan::F10);
     default: return -1;
   }
 }
 
 int plain_key(uint8_t b) {
   if (b == kBreakByte) return kBreak;
-  if (b == 0x7F) return 8;  // the Backspace key of most terminals
+  if (b == 0x7F) return key::Backspace;  // the Backspace key of most terminals
   return b;
 }
 

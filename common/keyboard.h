@@ -9,13 +9,15 @@
 #pragma once
 #include <cstdint>
 
+#include "dos_keys.h"
+
 namespace keyboard {
 
 constexpr int kBreakByte = 0x1C;   // Ctrl-\ stands for Ctrl-Break
 
 // Codes produced: 0..255 for ordinary keys; kExtended | scan for extended
 // keys (0 then scan code at the DOS level); kBreak for the break key.
-constexpr int kExtended = 0x100;
+constexpr int kExtended = key::kExtended;
 constexpr int kBreak = 0x200;
 
 // What the terminal answered, and what the body handed over holds.

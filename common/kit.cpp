@@ -8,6 +8,7 @@
 
 #include "clock.h"
 #include "console.h"
+#include "dos_keys.h"
 #include "dospath.h"
 #include "line_input.h"
 #include "process.h"
@@ -135,17 +136,17 @@ bool MenuKey(int key, MenuEvent& event) {
   switch (key) {
     case 0: {
       int scan = ReadKey();
-      if (scan == 72 || scan == 80) {
+      if (scan == key::scan::Up || scan == key::scan::Down) {
         EraseMarker();
-        if (scan == 72) MenuCursor = MenuCursor <= 1 ? 5 : MenuCursor - 1;
+        if (scan == key::scan::Up) MenuCursor = MenuCursor <= 1 ? 5 : MenuCursor - 1;
         else MenuCursor = MenuCursor >= 5 ? 1 : MenuCursor + 1;
         DrawMarker();
       }
       return false;
     }
-    case 13: event = MenuEvent::Select; return true;
-    case 27:
-    case 3: event = MenuEvent::Leave; return true;
+    case key::Enter: event = MenuEvent::Select; return true;
+    case key::Esc:
+    case key::CtrlC: event = MenuEvent::Leave; return true;
     default: return false;
   }
 }

@@ -2,6 +2,7 @@
 #include "line_input.h"
 
 #include "console.h"
+#include "dos_keys.h"
 
 namespace line_input {
 namespace {
@@ -36,21 +37,21 @@ int read_typed(char* out) {
   for (;;) {
     int k = console::read_key();
     if (k == 0) { console::read_key(); continue; }  // extended keys do not edit the line
-    if (k == 13) { console::write("\r\n"); break; }
-    if (k == 8 || k == 19) {               // Backspace, Ctrl-S
+    if (k == key::Enter) { console::write("\r\n"); break; }
+    if (k == key::Backspace || k == key::CtrlS) {
       if (length > 0) { --length; echo_rubout(1); }
-    } else if (k == 27 || k == 1) {        // Esc, Ctrl-A: the whole line
+    } else if (k == key::Esc || k == key::CtrlA) {  // the whole line
       echo_rubout(length);
       length = 0;
-    } else if (k == 4 || k == 6) {         // Ctrl-D: next character of the last line; Ctrl-F: all of them
-      int last = k == 4 ? length + 1 : g_previous_length;
+    } else if (k == key::CtrlD || k == key::CtrlF) {  // the next character of the last line; all of them
+      int last = k == key::CtrlD ? length + 1 : g_previous_length;
       if (last > g_previous_length) last = g_previous_length;
       while (length < last && length < kMaxTyped) {
         char c = g_previous[length];
         out[length++] = c;
         console::teletype_glyphs(std::string_view(&c, 1));
       }
-    } else if (k >= 32 && length < kMaxTyped) {
+    } else if (k >= key::Space && length < kMaxTyped) {
       char c = static_cast<char>(k);
       out[length++] = c;
       console::teletype_glyphs(std::string_view(&c, 1));

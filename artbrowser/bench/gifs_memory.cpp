@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
                          << harness::bin_path("doscmd") << "' \"$@\"\n";
   chmod(wrapper.c_str(), 0755);
 
-  const std::string keys = ToPage(8) + Choose(2) + "x" + kEsc + "x" + Choose(4);
+  const std::string keys = ToPage(8) + Choose(2) + "x" + terminal_key::Esc + "x" + Choose(4);
   const std::regex hwm("VmHWM:\\s+(\\d+) kB"), maxrss("Maximum resident set size \\(kbytes\\): (\\d+)");
   std::printf("run  time -v max RSS (kB)  gifs VmHWM (kB)\n");
   for (int i = 0; i < runs; ++i) {

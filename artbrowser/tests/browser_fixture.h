@@ -13,6 +13,7 @@
 
 #include "content.h"
 #include "harness.h"
+#include "terminal_keys.h"
 
 namespace browser_test {
 
@@ -78,16 +79,14 @@ inline void MakePack(const Drive& d, PackParts parts = {}) {
 
 // --- Keys -----------------------------------------------------------------
 
-const std::string kUp = "\x1b[A", kDown = "\x1b[B", kEnter = "\r", kEsc = "\x1b", kCtrlC = "\x03";
-
 inline std::string Repeat(const std::string& s, int n) {
   std::string out;
   for (int i = 0; i < n; ++i) out += s;
   return out;
 }
-inline std::string Choose(int item) { return Repeat(kDown, item - 1) + kEnter; }  // from the marker on item 1
+inline std::string Choose(int item) { return Repeat(terminal_key::Down, item - 1) + terminal_key::Enter; }  // from the marker on item 1
 inline std::string ToPage(int page) { return Repeat(Choose(4), page - 1); }       // "More!" from page 1
-inline std::string ExitKeys() { return kUp + kEnter; }                            // item 1 up to item 5
+inline std::string ExitKeys() { return terminal_key::Up + terminal_key::Enter; }                            // item 1 up to item 5
 
 // --- Command lines --------------------------------------------------------
 

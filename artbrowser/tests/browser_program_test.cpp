@@ -15,8 +15,8 @@ namespace browser_test {
 namespace {
 
 TEST(Browser, LeavingPage1RightAfterTheStartEndsWithoutClearing) {
-  for (const std::string& leave : {kEsc, kCtrlC}) {
-    SCOPED_TRACE(leave == kEsc ? "Esc" : "Ctrl-C");
+  for (const std::string& leave : {terminal_key::Esc, terminal_key::CtrlC}) {
+    SCOPED_TRACE(leave == terminal_key::Esc ? "Esc" : "Ctrl-C");
     Drive d;
     MakePack(d);
     Result r = RunGifs(d, leave);
@@ -72,7 +72,7 @@ TEST(Browser, LeavingAfterAPictureShowsItAgainAndDrawsThePageItWasLeftOn) {
   MakePack(d);
   const std::string_view chosen = Entry(1, 3).picture;
   // Chosen on page 1; Esc and then Ctrl-C on page 2 show it again.
-  const std::string keys = Choose(3) + "x" + Choose(4) + kEsc + "x" + kCtrlC + "x";
+  const std::string keys = Choose(3) + "x" + Choose(4) + terminal_key::Esc + "x" + terminal_key::CtrlC + "x";
   Result r = RunGifs(d, keys);
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.lines, kStart + kDraw + Picture(chosen) + kDraw + kDraw + Picture(chosen) + kDraw + Picture(chosen) + kDraw);
@@ -126,7 +126,7 @@ TEST(Browser, GifsOnPage8RunsTheViewerInDravgifAndEnds) {
 TEST(Browser, KeysThatMeanNothingToTheMenuChangeNothing) {
   Drive d;
   MakePack(d);
-  Result plain = RunGifs(d, kEsc);
+  Result plain = RunGifs(d, terminal_key::Esc);
   struct Case {
     const char* name;
     std::string keys;
@@ -137,11 +137,11 @@ TEST(Browser, KeysThatMeanNothingToTheMenuChangeNothing) {
       {"Home and End", "\x1b[H\x1b[F"},  {"PgUp and PgDn", "\x1b[5~\x1b[6~"}, {"Ins and Del", "\x1b[2~\x1b[3~"},
       {"F1 and F10", "\x1bOP\x1b[21~"},  {"Ctrl-Right", "\x1b[1;5C"},
       // Moves that come round to item 1 again.
-      {"Down five times", Repeat(kDown, 5)}, {"Up five times", Repeat(kUp, 5)}, {"Up then Down", kUp + kDown},
+      {"Down five times", Repeat(terminal_key::Down, 5)}, {"Up five times", Repeat(terminal_key::Up, 5)}, {"Up then Down", terminal_key::Up + terminal_key::Down},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Result r = RunGifs(d, c.keys + kEsc);
+    Result r = RunGifs(d, c.keys + terminal_key::Esc);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.lines, plain.lines);
     for (int row = 0; row < 25; ++row)
@@ -177,7 +177,7 @@ TEST(Browser, TheCallerGetsThePackDirectoryBack) {
     std::string keys;
   };
   const Case cases[] = {
-      {"Esc on page 1", kEsc},
+      {"Esc on page 1", terminal_key::Esc},
       {"Exit! on page 4 after a picture", Choose(2) + "x" + ToPage(4) + ExitKeys()},
       {"Gifs! on page 8", ToPage(8) + Choose(4)},
   };
@@ -199,7 +199,7 @@ TEST(BrowserBadInput, MissingPictureStillPausesAndLeadsBackToItsPage) {
   std::remove(d.host("DRAVPACK/dravsi/" + std::string(missing) + ".ans").c_str());
   // The Enter after the picture is the one "pause" waits for: had it not
   // waited, the page would have taken it and shown the picture again.
-  Result r = RunGifs(d, Choose(4) + Choose(1) + kEnter);
+  Result r = RunGifs(d, Choose(4) + Choose(1) + terminal_key::Enter);
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.lines, kStart + kDraw + kDraw + Picture(missing) + kDraw);
   EXPECT_NE(r.terminal.find("File not found"), std::string::npos);
@@ -216,7 +216,7 @@ TEST(BrowserBadInput, MissingDravsiIsReportedAndThePackDirectoryStaysCurrent) {
     Lines lines;
   };
   const Case cases[] = {
-      {"Esc on page 1", kEsc, start + draw},
+      {"Esc on page 1", terminal_key::Esc, start + draw},
       {"a picture, then Exit!", Choose(1) + "x" + ExitKeys(), start + draw + Picture(first, kPackDir) + draw},
       // No "cd.." before "cd dravgif": the browser never left the pack directory.
       {"Gifs! on page 8", ToPage(8) + Choose(4),
@@ -234,7 +234,7 @@ TEST(BrowserBadInput, MissingDravsiIsReportedAndThePackDirectoryStaysCurrent) {
   // The page is still drawn, under the interpreter's word on the banner.
   Drive d;
   MakePack(d, {.banner = true, .art_dir = false, .gif_dir = true});
-  Result r = RunGifs(d, kEsc);
+  Result r = RunGifs(d, terminal_key::Esc);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.text_at(0, 0, 14), "File not found");
   ExpectPage(r, 1);
@@ -254,7 +254,7 @@ TEST(BrowserBadInput, MissingDravgifIsReportedAndThePackDirectoryStaysCurrent) {
 TEST(BrowserBadInput, WithoutTheInterpreterThePagesStillWork) {
   Drive d;
   MakePack(d);
-  Drive::Options o = Options(kDown + kEsc);
+  Drive::Options o = Options(terminal_key::Down + terminal_key::Esc);
   o.env["COMSPEC"] = "";
   Result r = d.run(harness::bin_path("gifs"), o);
   EXPECT_EQ(r.status, 0);

@@ -37,7 +37,7 @@ TEST(BrowserInTerminal, APageOverTheBannerThenACorpusPictureAfterEnter) {
 
   // What the console holds for the same page (left with Esc, which leaves
   // the screen as it is) and for the same picture up to its "pause".
-  Result page_model = RunGifs(d, kEsc);
+  Result page_model = RunGifs(d, terminal_key::Esc);
   Result picture_model = d.run(harness::bin_path("browser_caller"), Options(""), {"cls", "type dravsi\\" + name + ".ans"});
 
   harness::TmuxPane pane("COLORTERM=truecolor PACK_CLOCK=" + kClock + " DOS_DRIVE_C=" + Quote(d.root()) +

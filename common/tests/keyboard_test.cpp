@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "dos_keys.h"
 #include "keyboard.h"
 
 namespace {
@@ -17,7 +18,6 @@ std::vector<int> decode(const std::string& bytes, bool end_with_timeout = true) 
   return keys;
 }
 
-constexpr int X = keyboard::kExtended;
 
 struct Case {
   const char* name;
@@ -31,14 +31,14 @@ const std::vector<Case> kCases = {
     {"Ctrl-C is a key", "\x03", {3}},
     {"Backspace key", "\x7f", {8}},
     {"break key", "\x1c", {keyboard::kBreak}},
-    {"arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {X | 72, X | 80, X | 77, X | 75}},
-    {"application arrows", "\x1bOA\x1bOB", {X | 72, X | 80}},
-    {"home end", "\x1b[H\x1b[F\x1b[1~\x1b[4~", {X | 71, X | 79, X | 71, X | 79}},
-    {"page keys, ins, del", "\x1b[5~\x1b[6~\x1b[2~\x1b[3~", {X | 73, X | 81, X | 82, X | 83}},
-    {"ctrl arrows and ctrl-home", "\x1b[1;5D\x1b[1;5C\x1b[1;5H", {X | 115, X | 116, X | 119}},
-    {"shift-tab", "\x1b[Z", {X | 15}},
-    {"function keys", "\x1bOP\x1bOS\x1b[15~\x1b[21~", {X | 59, X | 62, X | 63, X | 68}},
-    {"linux console F1", "\x1b[[A", {X | 59}},
+    {"arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {key::Up, key::Down, key::Right, key::Left}},
+    {"application arrows", "\x1bOA\x1bOB", {key::Up, key::Down}},
+    {"home end", "\x1b[H\x1b[F\x1b[1~\x1b[4~", {key::Home, key::End, key::Home, key::End}},
+    {"page keys, ins, del", "\x1b[5~\x1b[6~\x1b[2~\x1b[3~", {key::PgUp, key::PgDn, key::Ins, key::Del}},
+    {"ctrl arrows and ctrl-home", "\x1b[1;5D\x1b[1;5C\x1b[1;5H", {key::CtrlLeft, key::CtrlRight, key::CtrlHome}},
+    {"shift-tab", "\x1b[Z", {key::ShiftTab}},
+    {"function keys", "\x1bOP\x1bOS\x1b[15~\x1b[21~", {key::F1, key::F4, key::F5, key::F10}},
+    {"linux console F1", "\x1b[[A", {key::F1}},
     {"lone Esc at the end", "\x1b", {27}},
     {"Esc then a letter", "\x1bq", {27, 'q'}},
     {"Esc Esc", "\x1b\x1b", {27, 27}},
@@ -95,13 +95,13 @@ struct AnswerCase {
 const std::vector<AnswerCase> kAnswerCases = {
     {"device attributes with sixel", "\x1b[?62;4;22c", {}, {{A::DeviceAttributes, "?62;4;22"}}},
     {"cursor position below row 1", "\x1b[2;3R", {}, {{A::CursorPosition, "2;3"}}},
-    {"on row 1 it is Shift-F3", "\x1b[1;2R", {X | 61}, {}},
+    {"on row 1 it is Shift-F3", "\x1b[1;2R", {key::F3}, {}},
     {"cell size report", "\x1b[6;16;8t", {}, {{A::WindowReport, "6;16;8"}}},
     {"version in DCS", "\x1bP>|XTerm(379)\x1b\\", {}, {{A::Version, "XTerm(379)"}}},
     {"kitty graphics", "\x1b_Gi=31;OK\x1b\\", {}, {{A::Graphics, "i=31;OK"}}},
     {"palette entry ended by ST", "\x1b]4;1;rgb:aaaa/0000/0000\x1b\\", {}, {{A::Colour, "1;rgb:aaaa/0000/0000"}}},
     {"palette entry ended by BEL", "\x1b]4;15;rgb:ff/ff/ff\x07", {}, {{A::Colour, "15;rgb:ff/ff/ff"}}},
-    {"keys around answers", "a\x1b[?1;2cb\x1bP>|tmux 3.3a\x1b\\\x1b[A", {'a', 'b', X | 72},
+    {"keys around answers", "a\x1b[?1;2cb\x1bP>|tmux 3.3a\x1b\\\x1b[A", {'a', 'b', key::Up},
      {{A::DeviceAttributes, "?1;2"}, {A::Version, "tmux 3.3a"}}},
     {"a whole batch's answers in a row",
      "\x1b_Gi=31;OK\x1b\\\x1bP>|kitty(0.26.5)\x1b\\\x1b[6;20;10t\x1b]4;0;rgb:0000/0000/0000\x1b\\\x1b[2;2R\x1b[?62;c",
@@ -115,7 +115,7 @@ const std::vector<AnswerCase> kAnswerCases = {
     {"Alt-P then '>' then a letter", "\x1bP>x", {27, 'P', '>', 'x'}, {}},
     {"Alt-] alone", "\x1b]", {27, ']'}, {}},
     {"Alt-_ then Esc", "\x1b_\x1b", {27, '_', 27}, {}},
-    {"a string broken by a key sequence", "\x1b_Gi=31\x1b[B", {X | 80}, {}},
+    {"a string broken by a key sequence", "\x1b_Gi=31\x1b[B", {key::Down}, {}},
     {"a cancelled string", "\x1bP>|abc\x18z", {'z'}, {}},
     {"an answer cut short by the timeout is dropped", "\x1bP>|XTe", {}, {}},
 };

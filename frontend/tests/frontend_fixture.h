@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "terminal_keys.h"
 
 namespace harness {
 // Logged lines print as "DIR> LINE" in test failures.
@@ -19,12 +20,10 @@ namespace frontend_test {
 using harness::LoggedLine;
 using Lines = std::vector<LoggedLine>;
 
-inline const std::string kUp = "\x1b[A", kDown = "\x1b[B", kEnter = "\r", kEsc = "\x1b", kCtrlC = "\x03",
-                         kBreak = "\x1c";
 // A lone Esc as the very last byte of the keys can be lost when a program
 // reads it ahead while writing and then sees the keyboard end; a key after
 // it, which nothing reads, settles it as Esc.
-inline const std::string kLastEsc = kEsc + "z";
+inline const std::string kLastEsc = terminal_key::Esc + "z";
 inline std::string Times(int n, const std::string& key) {
   std::string s;
   for (int i = 0; i < n; ++i) s += key;

@@ -11,7 +11,7 @@ namespace frontend_test {
 namespace {
 
 // Into the jukebox: sound card and device 1, then item 3.
-const std::string kIntoJukebox = kCard + kDown + kDown + kEnter;
+const std::string kIntoJukebox = kCard + terminal_key::Down + terminal_key::Down + terminal_key::Enter;
 const size_t kBeforeJukebox = StartWithCard("sb").size() + Menu().size();
 
 const Lines kEnter_ = {{kPackDir, "cls"}, {kPackDir, "cd dravmodz"}, {kModDir, "cls"}};
@@ -29,11 +29,11 @@ Lines Runner(const std::string& s) {
 Lines Player(const std::string& s) { return {{kModDir, "cls"}, {kModDir, "dmp -l " + s}, {kModDir, "cls"}}; }
 
 // Keys on a page: the marker to item i (from item 1) and Enter.
-std::string Pick(int item) { return (item == 5 ? kUp : item == 4 ? kUp + kUp : Times(item - 1, kDown)) + kEnter; }
+std::string Pick(int item) { return (item == 5 ? terminal_key::Up : item == 4 ? terminal_key::Up + terminal_key::Up : Times(item - 1, terminal_key::Down)) + terminal_key::Enter; }
 const std::string kExitPage = Pick(5), kMore = Pick(4), kBack = Pick(4), kRandom = Pick(3);
 
 TEST(Jukebox, LeaveKeyOnAFirstVisitPlaysNothingAndGoesBack) {
-  for (const std::string& leave : {kEsc, kCtrlC}) {
+  for (const std::string& leave : {terminal_key::Esc, terminal_key::CtrlC}) {
     Pack p;
     auto r = p.Run(kIntoJukebox + leave + "x");  // x ends the main menu's wait
     EXPECT_EQ(r.status, 255);
@@ -83,7 +83,7 @@ TEST(Jukebox, MissingRunnerProgramStillSendsItsLines) {
 }
 
 TEST(Jukebox, LeaveKeyAfterASongPlaysItAgain) {
-  for (const std::string& leave : {kEsc, kCtrlC}) {
+  for (const std::string& leave : {terminal_key::Esc, terminal_key::CtrlC}) {
     Pack p;
     auto r = p.Run(kIntoJukebox + Pick(3) + leave + leave + kExitPage + "x");
     EXPECT_EQ(From(r, kBeforeJukebox), Join({kEnter_, kPage, Player("orbital"), kPage, Player("orbital"), kPage,
@@ -108,7 +108,7 @@ TEST(Jukebox, SongChosenOnPageTwoShowsPageTwoAgain) {
 
 TEST(Jukebox, MoreThenLeaveKeyOnAFirstVisitEndsTheJukebox) {
   Pack p;
-  auto r = p.Run(kIntoJukebox + kMore + kMore + kEsc + "x");
+  auto r = p.Run(kIntoJukebox + kMore + kMore + terminal_key::Esc + "x");
   EXPECT_EQ(From(r, kBeforeJukebox), Join({kEnter_, kPage, kPage, kPage, kNothing, kLeave, Menu()}));
 }
 
@@ -116,7 +116,7 @@ TEST(Jukebox, BackLeadsToPageOneAndPlaysNothing) {
   Pack p;
   // Back!, then Esc on page 1 shows page 1 again (the back marker is held),
   // then Exit!.
-  auto r = p.Run(kIntoJukebox + kMore + kMore + kBack + kEsc + kExitPage + "x");
+  auto r = p.Run(kIntoJukebox + kMore + kMore + kBack + terminal_key::Esc + kExitPage + "x");
   EXPECT_EQ(From(r, kBeforeJukebox), Join({kEnter_, kPage, kPage, kPage, kNothing, kPage, kNothing, kPage, kNothing,
                                            kLeave, Menu()}));
   // The page after Back! is page 1.
@@ -150,7 +150,7 @@ TEST(Jukebox, ExitOnAnyPageEndsOnlyTheJukebox) {
     Pack p;
     // After "Exit!" and the wait, the main menu comes back: item 5 of the
     // page was not taken for the main menu's "5. Exit".
-    auto r = p.Run(kIntoJukebox + Times(page - 1, kMore) + kExitPage + "x" + kUp + kLastEsc);
+    auto r = p.Run(kIntoJukebox + Times(page - 1, kMore) + kExitPage + "x" + terminal_key::Up + kLastEsc);
     EXPECT_EQ(r.status, 0);
     Lines pages;
     for (int i = 0; i < page; ++i) pages = Join({pages, kPage});
@@ -161,7 +161,7 @@ TEST(Jukebox, ExitOnAnyPageEndsOnlyTheJukebox) {
 
 TEST(Jukebox, WithoutSoundCardShowsItsNoticeOverTheBannerInThePackDirectory) {
   Pack p;
-  auto r = p.Run(kNoCard + kDown + kDown + kEnter);  // the keyboard ends during the main menu's wait
+  auto r = p.Run(kNoCard + terminal_key::Down + terminal_key::Down + terminal_key::Enter);  // the keyboard ends during the main menu's wait
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(From(r, StartNoCard().size() + 1), Lines({{kPackDir, "cls"}, {kPackDir, "type pack.dvk"}}));
   ExpectChunked(r, 23, 12, {"But you ", "do not ", "have a ", "sound ", "card!"}, kClockA, "notice");
@@ -170,7 +170,7 @@ TEST(Jukebox, WithoutSoundCardShowsItsNoticeOverTheBannerInThePackDirectory) {
   EXPECT_EQ(r.text_at(11, 58, 1), "\xB1");  // after the notice and the "^C" of the end
 
   // The menu after it: item 3 was handed back, not 5.
-  auto road = p.Run(kNoCard + kDown + kDown + kEnter + "x" + kUp + kLastEsc);
+  auto road = p.Run(kNoCard + terminal_key::Down + terminal_key::Down + terminal_key::Enter + "x" + terminal_key::Up + kLastEsc);
   EXPECT_EQ(road.status, 0);
   EXPECT_EQ(road.lines, Join({StartNoCard(), Menu(), {{kPackDir, "cls"}, {kPackDir, "type pack.dvk"}}, Menu(),
                               ShutDownNoCard()}));

@@ -53,7 +53,7 @@ TEST(Launchers, LinesOfEachSection) {
   for (const auto& c : cases) {
     Pack p;
     // The section, the wait ended by x, the menu again; then the keyboard ends.
-    auto r = p.Run((c.card ? kCard : kNoCard) + Times(c.item - 1, kDown) + kEnter + "x", c.clock);
+    auto r = p.Run((c.card ? kCard : kNoCard) + Times(c.item - 1, terminal_key::Down) + terminal_key::Enter + "x", c.clock);
     size_t before = (c.card ? StartWithCard("sb") : StartNoCard()).size() + Menu().size();
     EXPECT_EQ(From(r, before), Join({c.section, Menu()}))
         << "card " << c.card << " item " << c.item << " clock " << c.clock.value;
@@ -64,7 +64,7 @@ TEST(Launchers, ApplicationFormIsRunnableOnlyForItsRunAndItsWorkingFileGoes) {
   Pack p;
   p.drive.write_file("DRAVPACK/dravapp/drav.dbf", "left behind");
   p.drive.write_file("DRAVPACK/dravapp/RIVERS.DVK", "a finished application");
-  auto r = p.Run(kNoCard + Times(3, kDown) + kEnter + "x" + kUp + kLastEsc);
+  auto r = p.Run(kNoCard + Times(3, terminal_key::Down) + terminal_key::Enter + "x" + terminal_key::Up + kLastEsc);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(p.drive.list("DRAVPACK/dravapp"), (std::vector<std::string>{"DRAV.DVK", "RIVERS.DVK"}));
   EXPECT_EQ(p.drive.read_file("DRAVPACK/dravapp/RIVERS.DVK"), "a finished application");

@@ -22,29 +22,29 @@ bool BlankScreen(const harness::Result& r) {
 
 TEST(MainMenu, EnterOnExitClearsTheScreenAndWaitsForOneKey) {
   Pack p;
-  auto waiting = p.Run(kNoCard + kUp + kEnter);  // the keyboard ends during the wait
+  auto waiting = p.Run(kNoCard + terminal_key::Up + terminal_key::Enter);  // the keyboard ends during the wait
   EXPECT_EQ(waiting.status, 255);
   EXPECT_EQ(waiting.lines, Join({StartNoCard(), Menu()}));
   EXPECT_TRUE(BlankScreen(waiting));
 
-  for (const std::string& key : {std::string("x"), kDown, kEnter}) {  // any key, an extended one too
-    auto r = p.Run(kNoCard + kUp + kEnter + key);
+  for (const std::string& key : {std::string("x"), terminal_key::Down, terminal_key::Enter}) {  // any key, an extended one too
+    auto r = p.Run(kNoCard + terminal_key::Up + terminal_key::Enter + key);
     EXPECT_EQ(r.status, 0) << key;
     EXPECT_EQ(r.lines, Join({StartNoCard(), Menu(), ShutDownNoCard()})) << key;
   }
 }
 
 TEST(MainMenu, LeaveKeyShutsDownOnExitAndRedrawsOnOtherItems) {
-  for (const std::string& leave : {kEsc, kCtrlC}) {
+  for (const std::string& leave : {terminal_key::Esc, terminal_key::CtrlC}) {
     Pack p;
     // On "5. Exit": the shutdown at once, no key waited for.
-    auto on_exit = p.Run(kNoCard + kUp + leave + "z");
+    auto on_exit = p.Run(kNoCard + terminal_key::Up + leave + "z");
     EXPECT_EQ(on_exit.status, 0);
     EXPECT_EQ(on_exit.lines, Join({StartNoCard(), Menu(), ShutDownNoCard()}));
 
     // On items 1 to 4: the menu again, banner and all, marker on item 1.
     for (int item = 1; item <= 4; ++item) {
-      auto r = p.Run(kNoCard + Times(item - 1, kDown) + leave + "z");
+      auto r = p.Run(kNoCard + Times(item - 1, terminal_key::Down) + leave + "z");
       EXPECT_EQ(r.status, 255) << item;  // 'z' does nothing; then the keyboard ends
       EXPECT_EQ(r.lines, Join({StartNoCard(), Menu(), Menu()})) << item;
       EXPECT_EQ(r.text_at(7, 24, 2), "\xAF\xAF") << item;
@@ -56,18 +56,18 @@ TEST(MainMenu, LeaveKeyShutsDownOnExitAndRedrawsOnOtherItems) {
 TEST(MainMenu, FirstKeyAfterASectionOnlyEndsTheWait) {
   Pack p;
   // Item 2, then Enter: it ends the wait and does not start item 1.
-  auto r = p.Run(kNoCard + kDown + kEnter + kEnter);
+  auto r = p.Run(kNoCard + terminal_key::Down + terminal_key::Enter + terminal_key::Enter);
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.lines, Join({StartNoCard(), Menu(), {{kPackDir, "gifs.exe"}}, Menu()}));
   // The interpreter's message stays until that key.
-  auto shown = p.Run(kNoCard + kDown + kEnter);
+  auto shown = p.Run(kNoCard + terminal_key::Down + terminal_key::Enter);
   EXPECT_EQ(shown.text_at(0, 0, 24), "Bad command or file name");
 }
 
 TEST(MainMenu, KeysThatMeanNothingDoNothing) {
   Pack p;
   // H without the prefix, letters, Right, Left, PgUp, F1: the marker stays.
-  auto r = p.Run(kNoCard + "Hq 5" + "\x1b[C\x1b[D\x1b[5~\x1bOP" + kEnter);
+  auto r = p.Run(kNoCard + "Hq 5" + "\x1b[C\x1b[D\x1b[5~\x1bOP" + terminal_key::Enter);
   EXPECT_EQ(r.lines, Join({StartNoCard(), Menu(), {{kPackDir, "cls"}, {kPackDir, "state.com"}}}));
 }
 
@@ -83,7 +83,7 @@ TEST(MainMenu, MissingPackFilesShowTheInterpretersMessagesAndTheMenuWorks) {
   ExpectChunked(r, 27, 8, {"1. P", "ack ", "Sta", "tem", "ent"}, kClockA, "item 1");
   ExpectChunked(r, 27, 16, {"5. ", "E", "x", "i", "t"}, kClockA, "item 5");
 
-  o.keys = kNoCard + kDown + kEnter + "x" + kUp + kLastEsc;
+  o.keys = kNoCard + terminal_key::Down + terminal_key::Enter + "x" + terminal_key::Up + kLastEsc;
   auto road = d.run(harness::bin_path("dravpack"), o);
   EXPECT_EQ(road.status, 0);
   EXPECT_EQ(road.lines, Join({StartNoCard(), Menu(), {{kPackDir, "gifs.exe"}}, Menu(), ShutDownNoCard()}));
@@ -97,7 +97,7 @@ TEST(MainMenu, WithoutAnInterpreterEveryLineSaysSoAndTheMenuWorks) {
   EXPECT_EQ(r.text_at(0, 0, 29), "Could not execute COMMAND.COM");
   ExpectChunked(r, 27, 12, {"3. M", "ODz", " an", "d S", "3Mz"}, kClockA, "item 3");
 
-  auto road = p.Run(kNoCard + kDown + kDown + kEnter + "x" + kUp + kLastEsc, kClockA, {{"COMSPEC", ""}});
+  auto road = p.Run(kNoCard + terminal_key::Down + terminal_key::Down + terminal_key::Enter + "x" + terminal_key::Up + kLastEsc, kClockA, {{"COMSPEC", ""}});
   EXPECT_EQ(road.status, 0);
   EXPECT_TRUE(p.drive.exists("DRAVPACK/playmus.dvk"));  // nothing renamed
 }
@@ -106,7 +106,7 @@ TEST(MainMenu, KeysTypedAheadReachTheChildTheyWereTypedFor) {
   Pack p;
   // The statement viewer is a program that reads three keys.
   fs::copy_file(KEY_CHILD, p.drive.host("DRAVPACK/state.use"), fs::copy_options::overwrite_existing);
-  auto r = p.Run(kNoCard + kEnter + "a" + kUp + "x" + kUp + kLastEsc);
+  auto r = p.Run(kNoCard + terminal_key::Enter + "a" + terminal_key::Up + "x" + terminal_key::Up + kLastEsc);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(p.drive.read_file("DRAVPACK/childkeys.txt"), "97 0 72 ");
   EXPECT_EQ(r.lines, Join({StartNoCard(), Menu(), {{kPackDir, "cls"}, {kPackDir, "state.com"}}, Menu(),
@@ -121,7 +121,7 @@ TEST(MainMenu, KeysTypedAheadReachTheChildTheyWereTypedFor) {
 //   lost when the child ends (here: the banner's "type" as the child).
 TEST(MainMenu, ManyKeysTypedAheadAreNotLost) {
   Pack p;
-  auto r = p.Run(kNoCard + Times(200, kEsc + kCtrlC) + kUp + kLastEsc);
+  auto r = p.Run(kNoCard + Times(200, terminal_key::Esc + terminal_key::CtrlC) + terminal_key::Up + kLastEsc);
   EXPECT_EQ(r.status, 0);
   size_t menus = 0;
   for (const auto& l : r.lines) menus += l.line == "type pack.dvk";
@@ -133,7 +133,7 @@ TEST(MainMenu, EscReadAheadByAChildIsNotLost) {
   std::string banner;
   for (int i = 0; i < 400000; ++i) banner += std::string(70, 'x') + "\r\n";  // typed for well over 50 ms
   p.drive.write_file("DRAVPACK/pack.dvk", banner);
-  auto r = p.Run(kNoCard + kUp + kEsc);
+  auto r = p.Run(kNoCard + terminal_key::Up + terminal_key::Esc);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.lines, Join({StartNoCard(), Menu(), ShutDownNoCard()}));
 }

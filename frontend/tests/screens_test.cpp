@@ -101,13 +101,13 @@ TEST(Screens, JukeboxPages) {
   };
   const Page pages[3] = {
       {"", {PiecesOf(songs[0].title), PiecesOf(songs[1].title), PiecesOf(songs[2].title), more, exit}},
-      {kUp + kUp + kEnter, {PiecesOf(songs[3].title), PiecesOf(songs[4].title), PiecesOf(songs[5].title), more, exit}},
-      {Times(2, kUp + kUp + kEnter), {PiecesOf(songs[6].title), PiecesOf(songs[7].title), random, back, exit}},
+      {terminal_key::Up + terminal_key::Up + terminal_key::Enter, {PiecesOf(songs[3].title), PiecesOf(songs[4].title), PiecesOf(songs[5].title), more, exit}},
+      {Times(2, terminal_key::Up + terminal_key::Up + terminal_key::Enter), {PiecesOf(songs[6].title), PiecesOf(songs[7].title), random, back, exit}},
   };
   for (const Clock& clock : {kClockA, kClockB}) {
     for (int page = 1; page <= 3; ++page) {
       Pack p;
-      auto r = p.Run(kCard + kDown + kDown + kEnter + pages[page - 1].keys, clock);
+      auto r = p.Run(kCard + terminal_key::Down + terminal_key::Down + terminal_key::Enter + pages[page - 1].keys, clock);
       for (int item = 1; item <= 5; ++item) {
         std::string what = std::string(clock.value) + " page " + std::to_string(page) + " item " + std::to_string(item);
         if (page == 1 && item == 2) {

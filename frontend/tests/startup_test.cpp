@@ -19,7 +19,7 @@ void ExpectFiles(const Pack& p, const std::vector<std::string>& present, const s
 TEST(StartUp, NoSoundCardRenamesThreeToolsAndBackWithoutDeviceMenuOrIntro) {
   for (const std::string answer : {"n\r", "N\r"}) {
     Pack p;
-    auto r = p.Run(answer + kUp + kLastEsc);  // Esc on "5. Exit"
+    auto r = p.Run(answer + terminal_key::Up + kLastEsc);  // Esc on "5. Exit"
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.lines, Join({StartNoCard(), Menu(), ShutDownNoCard()})) << answer;
     EXPECT_EQ(CountWritten(r, "patible type"), 0) << "no device menu";
@@ -30,7 +30,7 @@ TEST(StartUp, NoSoundCardRenamesThreeToolsAndBackWithoutDeviceMenuOrIntro) {
 
 TEST(StartUp, SoundCardPlaysIntroAndOutroAndRenamesBackInOrder) {
   Pack p;
-  auto r = p.Run(kCard + kUp + kLastEsc);
+  auto r = p.Run(kCard + terminal_key::Up + kLastEsc);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.lines, Join({StartWithCard("sb"), Menu(), ShutDownWithCard("sb")}));
   ExpectFiles(p, {"playmus.dvk", "art.dvk", "state.use", "dravtro/dravtro.man", "dravtro/sb.cfg"},
@@ -59,7 +59,7 @@ TEST(StartUp, DeviceMenuIsDrawnOncePerAnswerItReads) {
   };
   for (const auto& c : cases) {
     Pack p;
-    auto r = p.Run(c.keys + kUp + kLastEsc);
+    auto r = p.Run(c.keys + terminal_key::Up + kLastEsc);
     EXPECT_EQ(r.status, 0) << c.keys;
     EXPECT_EQ(CountWritten(r, "patible type"), c.draws) << c.keys;
     EXPECT_EQ(r.lines, Join({StartWithCard(c.config), Menu(), ShutDownWithCard(c.config)})) << c.keys;
@@ -80,7 +80,7 @@ TEST(StartUp, YAndEnterWaitsOnlyAtTheThirdDeviceMenu) {
 TEST(StartUp, QuestionAsksAgainForOtherAnswers) {
   // x, 13 and 10 are rejected: four questions in all before n.
   Pack p;
-  auto r = p.Run("x\rn\r" + kUp + kLastEsc);
+  auto r = p.Run("x\rn\r" + terminal_key::Up + kLastEsc);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(CountWritten(r, "und c"), 4);
   EXPECT_EQ(r.lines, Join({StartNoCard(), Menu(), ShutDownNoCard()}));
@@ -99,7 +99,7 @@ TEST(StartUp, DeviceNineSettingsAreVpregCfgWhileTheFrontEndRuns) {
 
   // The next run finds the runnable names: its renames only complain, and
   // its shutdown gives every shipped name back.
-  auto again = p.Run("y9\r" + kUp + kLastEsc);
+  auto again = p.Run("y9\r" + terminal_key::Up + kLastEsc);
   EXPECT_EQ(again.status, 0);
   ExpectFiles(p, {"playmus.dvk", "art.dvk", "state.use", "dravtro/dravtro.man", "dravtro/stin1.cfg"},
               {"intromod.exe", "gifs.exe", "state.com", "dravtro/vpreg.exe", "dravtro/vpreg.cfg"}, "after the next run");

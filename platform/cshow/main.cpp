@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console.h"
+#include "dos_keys.h"
 #include "dospath.h"
 #include "list_screen.h"
 #include "picture_list.h"
@@ -14,9 +15,6 @@
 namespace {
 
 constexpr int kSlideMs = 5000;
-constexpr int kKeyEnter = 13, kKeyEsc = 27, kKeyCtrlC = 3;
-constexpr int kUp = 0x100 | 72, kDown = 0x100 | 80, kPgUp = 0x100 | 73, kPgDn = 0x100 | 81,
-              kHome = 0x100 | 71, kEnd = 0x100 | 79;
 
 std::string dos_directory() {
   const dos::Location here = dos::current();
@@ -74,17 +72,17 @@ int main() {
     cshow::draw_list_screen(pictures, state, where, status);
     status.clear();
     const int key = cshow::read_list_key();
-    if (key == kKeyEsc || key == kKeyCtrlC) break;
+    if (key == key::Esc || key == key::CtrlC) break;
     switch (key) {
-      case kUp: state.move_to(state.selected - 1, count); break;
-      case kDown: state.move_to(state.selected + 1, count); break;
-      case kPgUp: state.move_to(state.selected - cshow::kListRows, count); break;
-      case kPgDn: state.move_to(state.selected + cshow::kListRows, count); break;
-      case kHome: state.move_to(0, count); break;
-      case kEnd: state.move_to(count - 1, count); break;
+      case key::Up: state.move_to(state.selected - 1, count); break;
+      case key::Down: state.move_to(state.selected + 1, count); break;
+      case key::PgUp: state.move_to(state.selected - cshow::kListRows, count); break;
+      case key::PgDn: state.move_to(state.selected + cshow::kListRows, count); break;
+      case key::Home: state.move_to(0, count); break;
+      case key::End: state.move_to(count - 1, count); break;
       case 's':
       case 'S': status = slideshow(pictures, screen); break;
-      case kKeyEnter: {
+      case key::Enter: {
         const cshow::ListedPicture& p = pictures[state.selected];
         if (!p.showable()) {
           status = failure_text(p, p.problem);

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "console.h"
+#include "dos_keys.h"
 #include "gif_picture.h"
 
 namespace cshow {
@@ -13,11 +14,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 int whole_key(int k) {
-  if (k == 0) return 0x100 | console::read_key();
+  if (k == 0) return key::kExtended | console::read_key();
   return k;
 }
 
-ShowEnd end_for(int key) { return key == 27 || key == 3 ? ShowEnd::Escape : ShowEnd::Key; }
+ShowEnd end_for(int k) { return k == key::Esc || k == key::CtrlC ? ShowEnd::Escape : ShowEnd::Key; }
 
 }  // namespace
 

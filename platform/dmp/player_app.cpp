@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "console.h"
+#include "dos_keys.h"
 #include "module_lookup.h"
 #include "module_player.h"
 #include "notes.h"
@@ -37,7 +38,7 @@ int read_dos_key(int timeout_ms) {
   int key = console::read_key_timeout(timeout_ms);
   if (key == 0) {
     const int scan = console::read_key_timeout(timeout_ms);
-    return scan < 0 ? -1 : 0x100 | scan;
+    return scan < 0 ? -1 : key::kExtended | scan;
   }
   return key;
 }

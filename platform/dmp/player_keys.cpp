@@ -1,10 +1,10 @@
 // Key to action, one row per key.
 #include "player_keys.h"
 
+#include "dos_keys.h"
+
 namespace dmp {
 namespace {
-
-constexpr int kExtended = 0x100;
 
 struct KeyRow {
   int key;
@@ -12,24 +12,24 @@ struct KeyRow {
 };
 
 constexpr KeyRow kKeys[] = {
-    {27, Action::End},
-    {' ', Action::TogglePause},
-    {kExtended | 75, Action::PreviousOrder},  // Left
-    {kExtended | 77, Action::NextOrder},      // Right
-    {kExtended | 73, Action::PreviousSubsong},  // PgUp
-    {kExtended | 81, Action::NextSubsong},      // PgDn
+    {key::Esc, Action::End},
+    {key::Space, Action::TogglePause},
+    {key::Left, Action::PreviousOrder},
+    {key::Right, Action::NextOrder},
+    {key::PgUp, Action::PreviousSubsong},
+    {key::PgDn, Action::NextSubsong},
     {'+', Action::VolumeUp},
     {'=', Action::VolumeUp},  // + without Shift
-    {kExtended | 78, Action::VolumeUp},    // grey + of the keypad
+    {key::GreyPlus, Action::VolumeUp},     // of the keypad
     {'-', Action::VolumeDown},
-    {kExtended | 74, Action::VolumeDown},  // grey - of the keypad
-    {9, Action::NextView},                 // Tab
+    {key::GreyMinus, Action::VolumeDown},  // of the keypad
+    {key::Tab, Action::NextView},
     {'1', Action::ShowChannels},
     {'2', Action::ShowPattern},
     {'3', Action::ShowMessage},
     {'4', Action::ShowNames},
-    {kExtended | 72, Action::ScrollUp},    // Up
-    {kExtended | 80, Action::ScrollDown},  // Down
+    {key::Up, Action::ScrollUp},
+    {key::Down, Action::ScrollDown},
     {'<', Action::ChannelsLeft},
     {',', Action::ChannelsLeft},           // < without Shift
     {'>', Action::ChannelsRight},

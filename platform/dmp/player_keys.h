@@ -15,8 +15,8 @@ enum class Action {
   StepFilter, StepStereo, StepRamping, ToggleAmiga,
 };
 
-// A DOS key code: an ordinary key's code, or 0x100 | scan code for an
-// extended key (0 then the scan code as read).
+// A DOS key code (dos_keys.h): an ordinary key's code, or kExtended | scan
+// code for an extended key (0 then the scan code as read).
 Action action_for_key(int key);
 
 constexpr int kVolumeStep = 5;

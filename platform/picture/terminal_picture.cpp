@@ -172,7 +172,9 @@ const std::string& TerminalPicture::render(const RgbaFrame& frame, const CellRec
   out_.reserve(bytes.size() + where.rows * 10 + 16);
   out_ += "\x1b[0m";
   // A kitty image stays until it is deleted: the frame before goes first.
-  if (mode_ == GraphicsMode::Kitty) out_ += "\x1b_Ga=d\x1b\\";
+  // Only pictures (at the default layer 0) go: the screen drawn as pixels
+  // lies below them and stays around the picture.
+  if (mode_ == GraphicsMode::Kitty) out_ += "\x1b_Ga=d,d=z,z=0\x1b\\";
   append_cursor_to(out_, where.top, where.left);
   if (mode_ == GraphicsMode::Symbols) {
     int row = where.top;

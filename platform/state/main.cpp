@@ -2,14 +2,9 @@
 // screen; Up, Down, PgUp, PgDn, Home and End move it, Esc leaves.
 #include "console.h"
 #include "content.h"
+#include "dos_keys.h"
 #include "statement_screen.h"
 #include "text_scroller.h"
-
-namespace {
-
-constexpr int kEsc = 27, kCtrlC = 3;
-
-}  // namespace
 
 int main() {
   using state_viewer::Scroll;
@@ -19,16 +14,16 @@ int main() {
   state_viewer::draw_text(lines, scroller.top());
   for (;;) {
     int key = console::read_key();
-    if (key == kEsc || key == kCtrlC) break;
+    if (key == key::Esc || key == key::CtrlC) break;
     if (key != 0) continue;
     Scroll s;
     switch (console::read_key()) {
-      case 72: s = Scroll::LineUp; break;
-      case 80: s = Scroll::LineDown; break;
-      case 73: s = Scroll::PageUp; break;
-      case 81: s = Scroll::PageDown; break;
-      case 71: s = Scroll::Top; break;
-      case 79: s = Scroll::Bottom; break;
+      case key::scan::Up: s = Scroll::LineUp; break;
+      case key::scan::Down: s = Scroll::LineDown; break;
+      case key::scan::PgUp: s = Scroll::PageUp; break;
+      case key::scan::PgDn: s = Scroll::PageDown; break;
+      case key::scan::Home: s = Scroll::Top; break;
+      case key::scan::End: s = Scroll::Bottom; break;
       default: continue;
     }
     if (scroller.apply(s)) state_viewer::draw_text(lines, scroller.top());

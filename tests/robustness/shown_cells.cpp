@@ -1,94 +1,73 @@
-// An SGR interpreter for tmux's capture-pane -e output: the state runs on
-// across rows, as tmux writes it.
+// tmux's capture-pane -e output described cell by cell, read by the
+// harness's terminal reader (terminal_cells.h): the pen runs on across rows,
+// as tmux writes it.
 #include "shown_cells.h"
 
-#include <sstream>
+#include <algorithm>
+
+#include "terminal_cells.h"
 
 namespace robust {
 namespace {
 
-struct Pen {
-  std::string fg = "default", bg = "default";
-  bool bold = false, blink = false, reverse = false, underline = false;
-};
-
-std::string colour(const std::vector<int>& p, size_t& k, int base) {
-  int n = p[k];
-  if ((n == 38 || n == 48) && k + 1 < p.size()) {
-    if (p[k + 1] == 2 && k + 4 < p.size()) {
-      std::string c = std::to_string(p[k + 2]) + ";" + std::to_string(p[k + 3]) + ";" + std::to_string(p[k + 4]);
-      k += 4;
-      return c;
-    }
-    if (p[k + 1] == 5 && k + 2 < p.size()) {
-      std::string c = "idx" + std::to_string(p[k + 2]);
-      k += 2;
-      return c;
-    }
-  }
-  if (n >= base && n <= base + 7) return "idx" + std::to_string(n - base);
-  if (n >= base + 60 && n <= base + 67) return "idx" + std::to_string(n - base - 60 + 8);
-  return "default";
+std::string colour(const cells_test::Colour& c) {
+  if (c.index >= 0) return "idx" + std::to_string(c.index);
+  if (c.r < 0) return "default";
+  return std::to_string(c.r) + ";" + std::to_string(c.g) + ";" + std::to_string(c.b);
 }
 
-void apply(Pen& pen, const std::vector<int>& p) {
-  for (size_t k = 0; k < p.size(); ++k) {
-    int n = p[k];
-    if (n == 0) pen = Pen{};
-    else if (n == 1) pen.bold = true;
-    else if (n == 4) pen.underline = true;
-    else if (n == 5) pen.blink = true;
-    else if (n == 7) pen.reverse = true;
-    else if (n == 22) pen.bold = false;
-    else if (n == 24) pen.underline = false;
-    else if (n == 25) pen.blink = false;
-    else if (n == 27) pen.reverse = false;
-    else if ((n >= 30 && n <= 38) || (n >= 90 && n <= 97)) pen.fg = colour(p, k, 30);
-    else if (n == 39) pen.fg = "default";
-    else if ((n >= 40 && n <= 48) || (n >= 100 && n <= 107)) pen.bg = colour(p, k, 40);
-    else if (n == 49) pen.bg = "default";
+std::string utf8(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | c >> 18);
+    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
   }
+  return out;
 }
 
-std::string describe(const std::string& glyph, const Pen& pen) {
-  if (glyph == " " && !pen.reverse && !pen.underline) return "blank on " + pen.bg;
+std::string describe(const cells_test::TermCell& t) {
+  // The colours as written: a reverse cell shows them swapped.
+  const std::string fg = colour(t.reverse ? t.bg : t.fg), bg = colour(t.reverse ? t.fg : t.bg);
+  if (t.ch == U' ' && !t.reverse && !t.underline) return "blank on " + bg;
   // A full block that does not blink covers its background.
-  if (glyph == "\xe2\x96\x88" && !pen.reverse && !pen.blink) return "block of " + pen.fg + (pen.bold ? " bold" : "");
-  std::string d = "'" + glyph + "' " + pen.fg + " on " + pen.bg;
-  if (pen.bold) d += " bold";
-  if (pen.blink) d += " blink";
-  if (pen.reverse) d += " reverse";
-  if (pen.underline) d += " underline";
+  if (t.ch == U'\u2588' && !t.reverse && !t.blink) return "block of " + fg + (t.bold ? " bold" : "");
+  std::string d = "'" + utf8(t.ch) + "' " + fg + " on " + bg;
+  if (t.bold) d += " bold";
+  if (t.blink) d += " blink";
+  if (t.reverse) d += " reverse";
+  if (t.underline) d += " underline";
   return d;
 }
 
 }  // namespace
 
 std::vector<std::vector<std::string>> shown_cells(const std::string& capture) {
-  std::vector<std::vector<std::string>> rows(1);
-  Pen pen;
-  for (size_t i = 0; i < capture.size();) {
-    unsigned char c = static_cast<unsigned char>(capture[i]);
-    if (c == '\n') { rows.emplace_back(); ++i; continue; }
-    if (c == 0x1b && i + 1 < capture.size() && capture[i + 1] == '[') {
-      size_t end = i + 2;
-      while (end < capture.size() && (capture[end] == ';' || (capture[end] >= '0' && capture[end] <= '9'))) ++end;
-      if (end < capture.size() && capture[end] == 'm') {
-        std::vector<int> params;
-        std::stringstream ss(capture.substr(i + 2, end - i - 2));
-        for (std::string item; std::getline(ss, item, ';');) params.push_back(item.empty() ? 0 : std::stoi(item));
-        if (params.empty()) params.push_back(0);
-        apply(pen, params);
-      }
-      i = end + 1;
-      continue;
-    }
-    size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    rows.back().push_back(describe(capture.substr(i, len), pen));
-    i += len;
+  int rows = 1;
+  std::size_t longest = 0, line = 0;
+  for (char c : capture) {
+    if (c == '\n') { ++rows; line = 0; } else { longest = std::max(longest, ++line); }
   }
-  while (!rows.empty() && rows.back().empty()) rows.pop_back();
-  return rows;
+  cells_test::Grid grid(rows, static_cast<int>(longest) + 1);
+  cells_test::feed(grid, capture, true);
+  std::vector<std::vector<std::string>> out(static_cast<std::size_t>(rows));
+  for (int r = 0; r < rows; ++r) {
+    int end = grid.cols;
+    while (end > 0 && grid.at(r, end - 1).ch == 0) --end;
+    for (int c = 0; c < end; ++c) out[r].push_back(describe(grid.at(r, c)));
+  }
+  while (!out.empty() && out.back().empty()) out.pop_back();
+  return out;
 }
 
 std::string shown_differences(const std::string& a, const std::string& b, int limit) {

@@ -12,6 +12,7 @@
 
 #include "gif_picture.h"
 #include "harness.h"
+#include "terminal_keys.h"
 #include "picture_list.h"
 #include "terminal_cells.h"
 #include "pane_cells.h"
@@ -45,8 +46,6 @@ struct GifDrive {
   }
 };
 
-const std::string kDown = "\x1b[B", kUp = "\x1b[A", kEnd = "\x1b[F", kEnter = "\r", kEsc = "\x1b";
-
 TEST(PictureList, GifsOfTheDirectorySortedWithTheirFigures) {
   GifDrive d;
   d.drive.write_file("DRAVGIF\\ALPHA.GIF", slurp(kCorpus + "hopper.gif"));
@@ -71,7 +70,7 @@ TEST(PictureList, GifsOfTheDirectorySortedWithTheirFigures) {
 TEST(CshowProgram, ListsThePicturesWithTheBarOnTheChosenOne) {
   GifDrive d;
   // Down twice, then the keyboard ends while the list is up.
-  harness::Result r = d.run(kDown + kDown);
+  harness::Result r = d.run(terminal_key::Down + terminal_key::Down);
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.row_text(0).substr(0, 20), "  GIF Picture Viewer");
   EXPECT_NE(r.row_text(0).find("C:\\DRAVGIF"), std::string::npos);
@@ -84,7 +83,7 @@ TEST(CshowProgram, ListsThePicturesWithTheBarOnTheChosenOne) {
 
 TEST(CshowProgram, EnterShowsAPictureAKeyReturnsEscLeaves) {
   GifDrive d;
-  harness::Result r = d.run(kDown + kEnter + "x" + kEsc);
+  harness::Result r = d.run(terminal_key::Down + terminal_key::Enter + "x" + terminal_key::Esc);
   EXPECT_EQ(r.status, 0);
   // The picture went to the terminal: a block-symbol frame in 24-bit colour.
   EXPECT_NE(r.terminal.find("\x1b[38;2;"), std::string::npos);
@@ -100,7 +99,7 @@ TEST(CshowProgram, EnterShowsAPictureAKeyReturnsEscLeaves) {
 TEST(CshowProgram, ADamagedPictureGivesItsMessageOnTheList) {
   GifDrive d;
   d.drive.write_file("DRAVGIF\\aaa.gif", slurp(kCorpus + "hopper.gif").substr(0, 700));
-  harness::Result r = d.run(kEnter);
+  harness::Result r = d.run(terminal_key::Enter);
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.attr_at(4, 5), 0x70);
   EXPECT_NE(r.row_text(4).find("truncated file"), std::string::npos);
@@ -129,7 +128,7 @@ TEST(CshowProgram, SlideshowShowsEveryPictureAndEscStopsIt) {
   EXPECT_EQ(all.status, 255);
   EXPECT_EQ(all.row_text(24).substr(0, 17), "  Slideshow done.");
   GifDrive e;
-  harness::Result stopped = e.run("S1" + kEsc);
+  harness::Result stopped = e.run("S1" + terminal_key::Esc);
   EXPECT_EQ(stopped.row_text(24).substr(0, 20), "  Slideshow stopped.");
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "dos_keys.h"
 #include "player_keys.h"
 #include "player_view.h"
 
@@ -240,14 +241,14 @@ TEST(PlayerKeys, Table) {
     int key;
     Action action;
   } cases[] = {
-      {27, Action::End},          {' ', Action::TogglePause},   {0x100 | 75, Action::PreviousOrder},
-      {0x100 | 77, Action::NextOrder}, {'+', Action::VolumeUp}, {'-', Action::VolumeDown},
-      {0x100 | 73, Action::PreviousSubsong}, {0x100 | 81, Action::NextSubsong},
-      {9, Action::NextView},      {'2', Action::ShowPattern},   {'4', Action::ShowNames},
-      {0x100 | 72, Action::ScrollUp}, {0x100 | 80, Action::ScrollDown},
+      {key::Esc, Action::End},          {' ', Action::TogglePause},   {key::Left, Action::PreviousOrder},
+      {key::Right, Action::NextOrder}, {'+', Action::VolumeUp}, {'-', Action::VolumeDown},
+      {key::PgUp, Action::PreviousSubsong}, {key::PgDn, Action::NextSubsong},
+      {key::Tab, Action::NextView},      {'2', Action::ShowPattern},   {'4', Action::ShowNames},
+      {key::Up, Action::ScrollUp}, {key::Down, Action::ScrollDown},
       {',', Action::ChannelsLeft}, {'>', Action::ChannelsRight},
       {'f', Action::StepFilter},  {'S', Action::StepStereo},    {'r', Action::StepRamping},
-      {'A', Action::ToggleAmiga}, {'q', Action::None},          {13, Action::None},
+      {'A', Action::ToggleAmiga}, {'q', Action::None},          {key::Enter, Action::None},
       {'5', Action::None},        {-1, Action::None},
   };
   for (const Case& c : cases) EXPECT_EQ(dmp::action_for_key(c.key), c.action) << c.key;

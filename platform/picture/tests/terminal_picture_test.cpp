@@ -183,7 +183,7 @@ TEST(TerminalPicture, KittyImageReplacesTheLastAndNamesItsCells) {
   TerminalPicture tp(GraphicsMode::Kitty, 10, 20);
   const CellRect r = tp.place(frame.width, frame.height);
   const std::string bytes = tp.render(frame, r);
-  const std::size_t del = bytes.find("\x1b_Ga=d\x1b\\");
+  const std::size_t del = bytes.find("\x1b_Ga=d,d=z,z=0\x1b\\");  // pictures only, not the pixel screen
   const std::size_t img = bytes.find("\x1b_Ga=T");
   ASSERT_NE(del, std::string::npos);
   ASSERT_NE(img, std::string::npos);

@@ -1,6 +1,7 @@
 // Terminal bytes read back as cells: cursor positions (CSI H), line feeds,
-// 24-bit SGR colours and UTF-8 glyphs, which is what our picture output and
-// tmux's capture-pane -e hold. Enough of a terminal to check pictures by.
+// SGR colours (24-bit and palette) and attributes, and UTF-8 glyphs, which
+// is what our picture output and tmux's capture-pane -e hold. Enough of a
+// terminal to check pictures and captured screens by.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -9,13 +10,15 @@
 namespace cells_test {
 
 struct Colour {
-  int r = -1, g = -1, b = -1;  // -1: the terminal's default
+  int r = -1, g = -1, b = -1;  // -1: the terminal's default (or a palette colour)
+  int index = -1;              // a palette colour (SGR 30-37, 90-97, 38;5;N), 0..255
   bool operator==(const Colour&) const = default;
 };
 
 struct TermCell {
   char32_t ch = 0;  // 0: never written
-  Colour fg, bg;
+  Colour fg, bg;    // as shown: a reverse cell's are swapped
+  bool bold = false, blink = false, underline = false, reverse = false;
 };
 
 struct Grid {

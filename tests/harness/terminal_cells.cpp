@@ -1,3 +1,4 @@
+// Terminal bytes read back as cells (see terminal_cells.h).
 #include "terminal_cells.h"
 
 #include <string>
@@ -5,34 +6,62 @@
 namespace cells_test {
 
 namespace {
-void apply_sgr(const std::vector<int>& p, Colour& fg, Colour& bg, bool& reverse) {
-  if (p.empty()) { fg = bg = Colour{}; reverse = false; return; }
+
+// The pen SGR sets: colours as written (a reverse cell shows them swapped)
+// and the attributes.
+struct Pen {
+  Colour fg, bg;
+  bool bold = false, blink = false, underline = false, reverse = false;
+};
+
+// The colour of SGR 38/48 (24-bit or palette) at p[i], which moves past it;
+// of 30-37/40-47 and 90-97/100-107 (`base` 30 or 40) a palette colour.
+Colour colour_at(const std::vector<int>& p, std::size_t& i, int base) {
+  const int v = p[i];
+  if (v == base + 8) {
+    if (i + 4 < p.size() && p[i + 1] == 2) {
+      Colour c{p[i + 2], p[i + 3], p[i + 4]};
+      i += 4;
+      return c;
+    }
+    if (i + 2 < p.size() && p[i + 1] == 5) {
+      Colour c;
+      c.index = p[i + 2];
+      i += 2;
+      return c;
+    }
+    return Colour{};
+  }
+  Colour c;
+  c.index = v >= base + 60 ? v - base - 60 + 8 : v - base;
+  return c;
+}
+
+void apply_sgr(const std::vector<int>& p, Pen& pen) {
+  if (p.empty()) { pen = Pen{}; return; }
   for (std::size_t i = 0; i < p.size(); ++i) {
     const int v = p[i];
-    if (v == 0) {
-      fg = bg = Colour{};
-      reverse = false;
-    } else if (v == 7) {
-      reverse = true;
-    } else if (v == 27) {
-      reverse = false;
-    } else if ((v == 38 || v == 48) && i + 4 < p.size() && p[i + 1] == 2) {
-      Colour c{p[i + 2], p[i + 3], p[i + 4]};
-      (v == 38 ? fg : bg) = c;
-      i += 4;
-    } else if (v == 39) {
-      fg = Colour{};
-    } else if (v == 49) {
-      bg = Colour{};
-    }
+    if (v == 0) pen = Pen{};
+    else if (v == 1) pen.bold = true;
+    else if (v == 4) pen.underline = true;
+    else if (v == 5) pen.blink = true;
+    else if (v == 7) pen.reverse = true;
+    else if (v == 22) pen.bold = false;
+    else if (v == 24) pen.underline = false;
+    else if (v == 25) pen.blink = false;
+    else if (v == 27) pen.reverse = false;
+    else if ((v >= 30 && v <= 38) || (v >= 90 && v <= 97)) pen.fg = colour_at(p, i, 30);
+    else if (v == 39) pen.fg = Colour{};
+    else if ((v >= 40 && v <= 48) || (v >= 100 && v <= 107)) pen.bg = colour_at(p, i, 40);
+    else if (v == 49) pen.bg = Colour{};
   }
 }
+
 }  // namespace
 
 void feed(Grid& grid, std::string_view s, bool lf_is_newline) {
   int row = 0, col = 0;
-  Colour fg, bg;
-  bool reverse = false;
+  Pen pen;
   for (std::size_t i = 0; i < s.size();) {
     unsigned char c = s[i];
     if (c == 0x1b && i + 1 < s.size() && s[i + 1] == '[') {
@@ -54,7 +83,7 @@ void feed(Grid& grid, std::string_view s, bool lf_is_newline) {
         row = (params.size() > 0 && params[0] > 0 ? params[0] : 1) - 1;
         col = (params.size() > 1 && params[1] > 0 ? params[1] : 1) - 1;
       } else if (final == 'm') {
-        apply_sgr(params, fg, bg, reverse);
+        apply_sgr(params, pen);
       } else {
         ++grid.unknown_sequences;
       }
@@ -80,8 +109,12 @@ void feed(Grid& grid, std::string_view s, bool lf_is_newline) {
     if (row >= 0 && row < grid.rows && col >= 0 && col < grid.cols) {
       TermCell& t = grid.at(row, col);
       t.ch = cp;
-      t.fg = reverse ? bg : fg;
-      t.bg = reverse ? fg : bg;
+      t.fg = pen.reverse ? pen.bg : pen.fg;
+      t.bg = pen.reverse ? pen.fg : pen.bg;
+      t.bold = pen.bold;
+      t.blink = pen.blink;
+      t.underline = pen.underline;
+      t.reverse = pen.reverse;
     }
     ++col;
   }
