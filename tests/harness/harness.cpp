@@ -241,6 +241,15 @@ std::string shell_output(const std::string& command) {
   return out;
 }
 
+std::string shell_quote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') out += "'\\''";
+    else out += c;
+  }
+  return out + "'";
+}
+
 std::string bin_path(const std::string& name) { return std::string(PACK_BIN_DIR) + "/" + name; }
 
 std::string corpus_path(const std::string& rel) {

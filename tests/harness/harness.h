@@ -72,6 +72,8 @@ class Drive {
 
 // What a shell command writes on its standard output.
 std::string shell_output(const std::string& command);
+// A text as one word for /bin/sh (in single quotes).
+std::string shell_quote(const std::string& text);
 
 // Host path of a built program: build/bin/NAME.
 std::string bin_path(const std::string& name);

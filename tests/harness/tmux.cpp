@@ -17,15 +17,7 @@
 namespace harness {
 namespace {
 
-std::string quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) {
-    if (c == '\'') out += "'\\''";
-    else out += c;
-  }
-  return out + "'";
-}
-
+std::string quote(const std::string& s) { return shell_quote(s); }
 std::string run(const std::string& cmd) { return shell_output(cmd); }
 
 }  // namespace
@@ -135,6 +127,16 @@ int TmuxPane::cursor_row() const {
 int TmuxPane::cursor_col() const {
   std::string v = format("#{cursor_x}");
   return v.empty() ? -1 : std::stoi(v);
+}
+
+std::string capture_row(const std::string& capture, int row) {
+  std::size_t at = 0;
+  for (int r = 0; r < row && at != std::string::npos; ++r) {
+    at = capture.find('\n', at);
+    if (at != std::string::npos) ++at;
+  }
+  if (at == std::string::npos) return {};
+  return capture.substr(at, capture.find('\n', at) - at);
 }
 
 bool TmuxPane::alive() const { return !tmux("list-panes").empty(); }

@@ -61,4 +61,7 @@ class TmuxPane {
   int rows_;
 };
 
+// Row `row` (0-based) of a capture's text; empty past its end.
+std::string capture_row(const std::string& capture, int row);
+
 }  // namespace harness

@@ -105,9 +105,9 @@ void widen_template(const std::string& path) {
 
 // The saved application as Debian's dbfread reads it: "records LNAME".
 std::string read_application(const std::string& path) {
-  return shell("/usr/bin/python3 -c " +
-               quote("import sys, dbfread\nt = list(dbfread.DBF(sys.argv[1]))\nprint(len(t), t[0]['LNAME'] if t else '')") +
-               " " + quote(path) + " 2>&1");
+  return harness::shell_output("/usr/bin/python3 -c " +
+               harness::shell_quote("import sys, dbfread\nt = list(dbfread.DBF(sys.argv[1]))\nprint(len(t), t[0]['LNAME'] if t else '')") +
+               " " + harness::shell_quote(path) + " 2>&1");
 }
 
 Launch form(const PackDrive& d) {
@@ -311,7 +311,7 @@ TEST(FullDisk, TheInstallerGoesOnToItsLastWordsAndLeavesOnlyWholeFiles) {
   expect_restored(run);
   int files = 0;
   expect_only_whole_files(drive, "DRAVPACK", &files);
-  EXPECT_GT(files, 0) << pane.capture() << shell("ls -laR " + quote(drive.root()));
+  EXPECT_GT(files, 0) << pane.capture() << harness::shell_output("ls -laR " + harness::shell_quote(drive.root()));
   EXPECT_FALSE(drive.drive().exists("DRAVPACK/un.exe")) << "the unpacker's copy is deleted";
 }
 

@@ -210,7 +210,7 @@ void run_as_nobody(const PackDrive& drive, Launch& launch) {
   fs::permissions(programs, reachable);
   fs::copy_file(bin("doscmd"), programs / "doscmd");
   launch.env["COMSPEC"] = (programs / "doscmd").string();
-  shell("chown -R 65534:65534 " + quote(drive.root()));
+  harness::shell_output("chown -R 65534:65534 " + harness::shell_quote(drive.root()));
   launch.user = "65534";
 }
 

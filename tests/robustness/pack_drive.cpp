@@ -9,7 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "pane.h"
+#include "harness.h"
+#include "row_glyphs.h"
 
 namespace fs = std::filesystem;
 
@@ -143,7 +144,7 @@ const std::map<std::string, FileState>& volume_files() {
     for (int i = 0; i <= 5; ++i) {
       std::string dir = std::string(tmpl) + "/" + std::to_string(i);
       fs::create_directory(dir);
-      shell("bsdtar -xf " + quote(dist_dir() + "/dpack." + std::to_string(i)) + " -C " + quote(dir) + " 2>/dev/null");
+      harness::shell_output("bsdtar -xf " + harness::shell_quote(dist_dir() + "/dpack." + std::to_string(i)) + " -C " + harness::shell_quote(dir) + " 2>/dev/null");
     }
     for (const auto& [path, state] : snapshot(tmpl))
       if (state.type == 'f') out[upper(last_component(path))] = state;

@@ -46,17 +46,17 @@ ProgramRun::ProgramRun(const PackDrive& drive, const Launch& launch, int cols, i
   // Keys a test sends after the program has ended reach the shell's
   // terminal: Ctrl-C or Ctrl-Z there must not end or stop the shell that
   // notes the terminal after the program.
-  std::string line = "trap '' INT QUIT TSTP; stty -g > " + quote(file("before")) + "; stty -a > " + quote(file("before.a")) +
-                     "; sh -c " + quote(inner) + " " + quote(base_) + " " + quote(launch.dir);
+  std::string line = "trap '' INT QUIT TSTP; stty -g > " + harness::shell_quote(file("before")) + "; stty -a > " + harness::shell_quote(file("before.a")) +
+                     "; sh -c " + harness::shell_quote(inner) + " " + harness::shell_quote(base_) + " " + harness::shell_quote(launch.dir);
   if (!launch.user.empty())
-    line += " setpriv --reuid=" + quote(launch.user) + " --regid=" + quote(launch.user) + " --clear-groups --";
+    line += " setpriv --reuid=" + harness::shell_quote(launch.user) + " --regid=" + harness::shell_quote(launch.user) + " --clear-groups --";
   line += " env -u PACK_CONSOLE";
-  for (const auto& k : launch.unset) line += " -u " + quote(k);
-  for (const auto& [k, v] : env) line += " " + quote(k + "=" + v);
-  line += " " + quote(launch.program);
-  for (const auto& a : launch.args) line += " " + quote(a);
-  line += "; s=$?; echo $s > " + quote(file("status")) + "; stty -g > " + quote(file("after")) + "; touch " +
-          quote(file("done")) + "; echo robust-status=$s; exec sleep 600";
+  for (const auto& k : launch.unset) line += " -u " + harness::shell_quote(k);
+  for (const auto& [k, v] : env) line += " " + harness::shell_quote(k + "=" + v);
+  line += " " + harness::shell_quote(launch.program);
+  for (const auto& a : launch.args) line += " " + harness::shell_quote(a);
+  line += "; s=$?; echo $s > " + harness::shell_quote(file("status")) + "; stty -g > " + harness::shell_quote(file("after")) + "; touch " +
+          harness::shell_quote(file("done")) + "; echo robust-status=$s; exec sleep 600";
   pane_ = std::make_unique<harness::TmuxPane>(line, std::filesystem::current_path().string(), cols, rows);
 }
 
@@ -122,7 +122,7 @@ bool ProgramRun::terminal_restored(std::string* why) const {
 std::string ProgramRun::settings_before() const { return slurp(file("before.a")); }
 
 std::string ProgramRun::settings_now() const {
-  std::string s = shell("stty -a < " + quote(pane_->format("#{pane_tty}")) + " 2>&1");
+  std::string s = harness::shell_output("stty -a < " + harness::shell_quote(pane_->format("#{pane_tty}")) + " 2>&1");
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
   return s;
 }

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "pack_drive.h"
-#include "pane.h"
+#include "harness.h"
+#include "key_stream.h"
+#include "row_glyphs.h"
+#include "tmux.h"
 
 namespace robust {
 

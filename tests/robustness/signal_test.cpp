@@ -213,8 +213,8 @@ TEST(Stopped, SigtermToTheUnpackerLeavesNoHalfFile) {
   for (int run = 0; run < 30; ++run) {
     fs::remove_all(dest);
     fs::create_directory(dest);
-    std::string line = "cd " + quote(drive.root()) + " && exec env DOS_DRIVE_C=" + quote(drive.root()) + " " +
-                       quote(drive.host("ZIP/un.dvk")) + " 'C:\\ZIP\\dpack.4' OUT < /dev/null > /dev/null 2>&1";
+    std::string line = "cd " + harness::shell_quote(drive.root()) + " && exec env DOS_DRIVE_C=" + harness::shell_quote(drive.root()) + " " +
+                       harness::shell_quote(drive.host("ZIP/un.dvk")) + " 'C:\\ZIP\\dpack.4' OUT < /dev/null > /dev/null 2>&1";
     pid_t pid = fork();
     if (pid == 0) {
       execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));

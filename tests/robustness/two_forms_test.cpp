@@ -19,9 +19,9 @@ constexpr const char* kBusy = "An application is being filled in";
 
 // The saved application as Debian's dbfread reads it: "records LNAME".
 std::string read_application(const std::string& path) {
-  return shell("/usr/bin/python3 -c " +
-               quote("import sys, dbfread\nt = list(dbfread.DBF(sys.argv[1]))\nprint(len(t), t[0]['LNAME'] if t else '')") +
-               " " + quote(path) + " 2>&1");
+  return harness::shell_output("/usr/bin/python3 -c " +
+               harness::shell_quote("import sys, dbfread\nt = list(dbfread.DBF(sys.argv[1]))\nprint(len(t), t[0]['LNAME'] if t else '')") +
+               " " + harness::shell_quote(path) + " 2>&1");
 }
 
 Launch form(const PackDrive& d) {

@@ -20,20 +20,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string line(const std::string& screen, int row) {
-  std::size_t at = 0;
-  for (int r = 0; r < row && at != std::string::npos; ++r) {
-    at = screen.find('\n', at);
-    if (at != std::string::npos) ++at;
-  }
-  if (at == std::string::npos) return {};
-  return screen.substr(at, screen.find('\n', at) - at);
-}
-
 // The equaliser's rows (screen rows 11 to 16, 1-based) and its lit cells.
 std::string lights(const std::string& screen) {
   std::string all;
-  for (int row = 10; row <= 15; ++row) all += line(screen, row) + "\n";
+  for (int row = 10; row <= 15; ++row) all += harness::capture_row(screen, row) + "\n";
   return all;
 }
 int lit_cells(const std::string& screen) {
@@ -62,8 +52,8 @@ TEST(NowPlayingLive, LightsMoveWithTheMusicAndGoInSilence) {
     std::this_thread::sleep_for(100ms);
   }
   EXPECT_GE(pictures.size(), 3u) << screen;
-  EXPECT_NE(line(screen, 7).find("00:0"), std::string::npos) << line(screen, 7);
-  EXPECT_EQ(line(screen, 7).find("--:--"), std::string::npos);
+  EXPECT_NE(harness::capture_row(screen, 7).find("00:0"), std::string::npos) << harness::capture_row(screen, 7);
+  EXPECT_EQ(harness::capture_row(screen, 7).find("--:--"), std::string::npos);
 
   // The silent stretch begins at 3.36 s of music: no light then, and the
   // time has gone on.

@@ -26,16 +26,6 @@ std::string shown_when(const harness::TmuxPane& pane, const std::string& text, s
   return pane.capture();
 }
 
-std::string line(const std::string& screen, int row) {
-  std::size_t at = 0;
-  for (int r = 0; r < row && at != std::string::npos; ++r) {
-    at = screen.find('\n', at);
-    if (at != std::string::npos) ++at;
-  }
-  if (at == std::string::npos) return {};
-  return screen.substr(at, screen.find('\n', at) - at);
-}
-
 TEST(DmpInTmux, TitleTimeAndLevelsMoveThenEscEnds) {
   audio_test::TempDir dir;
   std::filesystem::copy_file(audio_test::corpus_module("ode2ptk.mod"), dir.file("ode.mod"));
@@ -44,16 +34,16 @@ TEST(DmpInTmux, TitleTimeAndLevelsMoveThenEscEnds) {
 
   std::string first = shown_when(pane, "Time     00:01", 5s);
   ASSERT_NE(first.find("Time     00:01"), std::string::npos) << first;
-  EXPECT_NE(line(first, 1).find("Title    Ode to Protracker"), std::string::npos) << line(first, 1);
-  EXPECT_NE(line(first, 0).find("dmp"), std::string::npos);
+  EXPECT_NE(harness::capture_row(first, 1).find("Title    Ode to Protracker"), std::string::npos) << harness::capture_row(first, 1);
+  EXPECT_NE(harness::capture_row(first, 0).find("dmp"), std::string::npos);
 
   // The level bars of the four channels change from one look to the next.
   bool moved = false;
-  std::string levels = line(first, 6) + line(first, 7) + line(first, 8) + line(first, 9);
+  std::string levels = harness::capture_row(first, 6) + harness::capture_row(first, 7) + harness::capture_row(first, 8) + harness::capture_row(first, 9);
   for (int i = 0; i < 20 && !moved; ++i) {
     std::this_thread::sleep_for(100ms);
     std::string now = pane.capture();
-    moved = levels != line(now, 6) + line(now, 7) + line(now, 8) + line(now, 9);
+    moved = levels != harness::capture_row(now, 6) + harness::capture_row(now, 7) + harness::capture_row(now, 8) + harness::capture_row(now, 9);
   }
   EXPECT_TRUE(moved);
   std::string later = shown_when(pane, "Time     00:02", 3s);
@@ -75,7 +65,7 @@ namespace {
 int lit_level_cells(const std::string& screen) {
   int lit = 0;
   for (int row = 6; row <= 9; ++row) {
-    const std::string text = line(screen, row);
+    const std::string text = harness::capture_row(screen, row);
     for (std::size_t at = text.find("\u2588"); at != std::string::npos; at = text.find("\u2588", at + 1)) ++lit;
   }
   return lit;
@@ -96,11 +86,11 @@ TEST(DmpInTmux, ViewsWhileMusicPlays) {
   const std::string first = pane.capture();
   std::this_thread::sleep_for(400ms);
   const std::string later = pane.capture();
-  const int row_then = std::stoi(line(first, 13).substr(4, 3));
-  const int row_now = std::stoi(line(later, 13).substr(4, 3));
+  const int row_then = std::stoi(harness::capture_row(first, 13).substr(4, 3));
+  const int row_now = std::stoi(harness::capture_row(later, 13).substr(4, 3));
   EXPECT_GT(row_now, row_then) << first << later;
   // Cells as a tracker shows them: note, instrument, volume (notes every other row).
-  EXPECT_NE((line(later, 12) + line(later, 13)).find(" 01v"), std::string::npos) << later;
+  EXPECT_NE((harness::capture_row(later, 12) + harness::capture_row(later, 13)).find(" 01v"), std::string::npos) << later;
 
   pane.send_keys("3");
   EXPECT_TRUE(pane.wait_for("who listen", 2000)) << pane.capture();
@@ -115,12 +105,12 @@ TEST(DmpInTmux, ViewsWhileMusicPlays) {
   auto deadline = std::chrono::steady_clock::now() + 8s;
   while (std::chrono::steady_clock::now() < deadline) {
     screen = pane.capture();
-    if (line(screen, 3).find("Pattern 001") != std::string::npos) break;
-    if (lit_level_cells(screen) > 0) level_pictures.insert(line(screen, 6) + line(screen, 7) + line(screen, 8));
+    if (harness::capture_row(screen, 3).find("Pattern 001") != std::string::npos) break;
+    if (lit_level_cells(screen) > 0) level_pictures.insert(harness::capture_row(screen, 6) + harness::capture_row(screen, 7) + harness::capture_row(screen, 8));
     std::this_thread::sleep_for(100ms);
   }
   EXPECT_GE(level_pictures.size(), 3u);
-  ASSERT_NE(line(screen, 3).find("Pattern 001"), std::string::npos) << screen;
+  ASSERT_NE(harness::capture_row(screen, 3).find("Pattern 001"), std::string::npos) << screen;
   std::this_thread::sleep_for(200ms);
   screen = pane.capture();
   EXPECT_EQ(lit_level_cells(screen), 0) << screen;
