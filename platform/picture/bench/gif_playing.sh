@@ -13,10 +13,12 @@ pairs=3
 [ -n "${PACK_BENCH_QUICK:-}" ] && pairs=2
 work=$(mktemp -d)
 cleanup() {
+  local status=$?
   for s in "$work"/tmux*; do
     if [ -S "$s" ]; then tmux -S "$s" kill-server 2>/dev/null || true; fi
   done
   rm -rf "$work"
+  exit "$status"
 }
 trap cleanup EXIT
 mkdir -p "$work/gif"
@@ -24,11 +26,14 @@ cp "$here/../../../tests/corpus/gif/chi.gif" "$work/gif/"
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
 n=0
-# Prints "player_ms tmux_ms" for one run of the pane command $1 (keys $2 sent after 0.5 s).
+# Prints "player_ms tmux_ms" for one run of the pane command $2 in a tmux
+# server of its own at socket $1 (keys $3 sent after 0.5 s).
 one() {
-  n=$((n + 1))
-  local sock=$work/tmux$n
-  tmux -S "$sock" -f /dev/null new-session -d -x 80 -y 25 -c "$work/gif" "$1"
+  local sock=$1
+  shift
+  # A tmux server that could not start (a busy machine) is tried once more.
+  tmux -S "$sock" -f /dev/null new-session -d -x 80 -y 25 -c "$work/gif" "$1" ||
+    { sleep 1; rm -f "$sock"; tmux -S "$sock" -f /dev/null new-session -d -x 80 -y 25 -c "$work/gif" "$1"; }
   local pane server
   pane=$(tmux -S "$sock" display -p '#{pane_pid}')
   server=$(tmux -S "$sock" display -p '#{pid}')
@@ -44,11 +49,14 @@ one() {
 }
 ours=() peer=() ours_t=() peer_t=()
 for _ in $(seq "$pairs"); do
-  read -r a b < <(one "exec env PACK_GRAPHICS=symbols DOS_DRIVE_C=$work $bin/cshow" Enter)
+  n=$((n + 1))
+  read -r a b < <(one "$work/tmux$n" "exec env PACK_GRAPHICS=symbols DOS_DRIVE_C=$work $bin/cshow" Enter)
   ours+=("$a"); ours_t+=("$b")
-  read -r a b < <(one "exec chafa -f symbols -c full --symbols block+space-wide-inverted --stretch -s 67x25 --duration 20 chi.gif" "")
+  n=$((n + 1))
+  read -r a b < <(one "$work/tmux$n" "exec chafa -f symbols -c full --symbols block+space-wide-inverted --stretch -s 67x25 --duration 20 chi.gif" "")
   peer+=("$a"); peer_t+=("$b")
 done
+[ "${#ours[@]}" -eq "$pairs" ] && [ "${#peer[@]}" -eq "$pairs" ] || { echo "a run gave no figure" >&2; exit 1; }
 med() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 lo() { printf '%s\n' "$@" | sort -n | head -1; }
 hi() { printf '%s\n' "$@" | sort -n | tail -1; }
