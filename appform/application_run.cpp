@@ -3,7 +3,7 @@
 #include "application_run.h"
 
 #include "alert.h"
-#include "console.h"
+#include "common/console.h"
 #include "applicant.h"
 #include "colour_setting.h"
 #include "content.h"

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "console.h"
+#include "common/console.h"
 
 namespace form {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "screen.h"
+#include "common/screen.h"
 
 namespace form {
 

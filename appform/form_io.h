@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "screen.h"
+#include "common/screen.h"
 
 namespace form {
 

@@ -7,7 +7,7 @@
 
 #include "alert.h"
 #include "dos_error.h"
-#include "fixed_text.h"
+#include "common/fixed_text.h"
 
 namespace drav {
 namespace {

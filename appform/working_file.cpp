@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "file_share.h"
-#include "fixed_text.h"
+#include "common/file_share.h"
+#include "common/fixed_text.h"
 
 namespace drav {
 

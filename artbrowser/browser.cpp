@@ -11,10 +11,10 @@
 
 #include <string_view>
 
-#include "console.h"
+#include "common/console.h"
 #include "content.h"
-#include "dospath.h"
-#include "kit.h"
+#include "common/dospath.h"
+#include "common/kit.h"
 
 int CurrentPage = 1;
 Text PictureName;

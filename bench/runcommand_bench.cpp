@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "console.h"
-#include "kit.h"
-#include "process.h"
+#include "common/console.h"
+#include "common/kit.h"
+#include "common/process.h"
 
 int main(int argc, char** argv) {
   int n = argc > 1 ? std::atoi(argv[1]) : 300;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "data_file.h"
-#include "dospath.h"
+#include "common/dospath.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // step of one hundredth moves the seed so little that runs of draws share
 // a palette).
 #include "browser.h"
-#include "clock.h"
+#include "common/clock.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <sstream>
 #include <string>
 
-#include "ansi_parser.h"
-#include "ansi_screen.h"
+#include "common/ansi_parser.h"
+#include "common/ansi_screen.h"
 #include "harness.h"
-#include "screen.h"
+#include "common/screen.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "dospath.h"
+#include "common/dospath.h"
 #include "harness.h"
 
 namespace {

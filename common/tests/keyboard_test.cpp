@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "dos_keys.h"
-#include "keyboard.h"
+#include "common/dos_keys.h"
+#include "common/keyboard.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "console.h"
-#include "kit.h"
+#include "common/console.h"
+#include "common/kit.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The kit's arithmetic: the clock-seeded draw and the palette.
 #include <gtest/gtest.h>
 
-#include "clock.h"
-#include "kit.h"
+#include "common/clock.h"
+#include "common/kit.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "music_status.h"
+#include "common/music_status.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "baud_rate.h"
-#include "paced_output.h"
+#include "common/baud_rate.h"
+#include "common/paced_output.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <cstring>
 #include <string>
 
-#include "pixel_writer.h"
-#include "screen_mode.h"
-#include "screen_raster.h"
-#include "segment.h"
-#include "terminal.h"
-#include "vga_font.h"
-#include "vga_palette.h"
+#include "common/pixel_writer.h"
+#include "common/screen_mode.h"
+#include "common/screen_raster.h"
+#include "common/segment.h"
+#include "common/terminal.h"
+#include "common/vga_font.h"
+#include "common/vga_palette.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include <sstream>
 
 #include "harness.h"
-#include "segment.h"
-#include "terminal.h"
+#include "common/segment.h"
+#include "common/terminal.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
 // Where the console sits on terminals of every size, and the notice of one
 // that is too small: a table of sizes.
-#include "terminal_geometry.h"
+#include "common/terminal_geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // What the terminal's answers, its environment and the settings make of
 // the capabilities kept in the segment; the batch itself; the palette's
 // way in and out.
-#include "terminal_query.h"
+#include "common/terminal_query.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "terminal_palette.h"
+#include "common/terminal_palette.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "segment.h"
-#include "terminal.h"
+#include "common/segment.h"
+#include "common/terminal.h"
 
 namespace {
 

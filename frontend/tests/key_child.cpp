@@ -3,7 +3,7 @@
 // directory, so a test sees which keys reached the child.
 #include <cstdio>
 
-#include "kit.h"
+#include "common/kit.h"
 
 int main() {
   std::FILE* out = std::fopen("childkeys.txt", "w");

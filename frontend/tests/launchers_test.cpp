@@ -3,9 +3,9 @@
 // background modules never behind the application form.
 #include <gtest/gtest.h>
 
-#include "clock.h"
+#include "common/clock.h"
 #include "frontend.h"
-#include "kit.h"
+#include "common/kit.h"
 #include "frontend_fixture.h"
 
 namespace frontend_test {

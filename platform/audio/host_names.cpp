@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "dospath.h"
+#include "common/dospath.h"
 
 namespace audio {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "console.h"
+#include "common/console.h"
 
 namespace cshow {
 namespace {

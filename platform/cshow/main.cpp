@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "dos_keys.h"
-#include "dospath.h"
+#include "common/console.h"
+#include "common/dos_keys.h"
+#include "common/dospath.h"
 #include "list_screen.h"
 #include "picture_list.h"
 #include "player.h"

@@ -3,7 +3,7 @@
 #pragma once
 #include <string_view>
 
-#include "screen.h"
+#include "common/screen.h"
 
 namespace dmp {
 

@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "dospath.h"
+#include "common/dospath.h"
 
 namespace doscmd {
 namespace {

@@ -20,16 +20,16 @@
 
 #include "command_files.h"
 #include "command_line.h"
-#include "console.h"
-#include "dir_index.h"
-#include "dos_device.h"
-#include "dospath.h"
-#include "file_share.h"
+#include "common/console.h"
+#include "common/dir_index.h"
+#include "common/dos_device.h"
+#include "common/dospath.h"
+#include "common/file_share.h"
 #include "file_copy.h"
 #include "internal_commands.h"
-#include "line_input.h"
+#include "common/line_input.h"
 #include "path_gate.h"
-#include "process.h"
+#include "common/process.h"
 #include "type_output.h"
 
 namespace doscmd {

@@ -3,8 +3,8 @@
 
 #include <sys/stat.h>
 
-#include "dospath.h"
-#include "drive_box.h"
+#include "common/dospath.h"
+#include "common/drive_box.h"
 
 namespace doscmd {
 

@@ -3,7 +3,7 @@
 
 #include <time.h>
 
-#include "console.h"
+#include "common/console.h"
 
 namespace doscmd {
 namespace {

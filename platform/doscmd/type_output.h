@@ -3,8 +3,8 @@
 #pragma once
 #include <string_view>
 
-#include "baud_rate.h"
-#include "paced_output.h"
+#include "common/baud_rate.h"
+#include "common/paced_output.h"
 
 namespace doscmd {
 

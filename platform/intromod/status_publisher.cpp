@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "cp437.h"
-#include "segment.h"
+#include "common/cp437.h"
+#include "common/segment.h"
 
 namespace intromod {
 namespace {

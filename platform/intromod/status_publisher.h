@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "module_player.h"
-#include "music_status.h"
+#include "common/music_status.h"
 
 namespace intromod {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "terminal_caps.h"
+#include "common/terminal_caps.h"
 
 namespace picture {
 

@@ -1,7 +1,7 @@
 #include "picture_screen.h"
 
-#include "console.h"
-#include "terminal_geometry.h"
+#include "common/console.h"
+#include "common/terminal_geometry.h"
 
 extern char** environ;
 

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console.h"
+#include "common/console.h"
 #include "graphics_mode.h"
-#include "terminal.h"
+#include "common/terminal.h"
 #include "test_card.h"
 
 extern char** environ;

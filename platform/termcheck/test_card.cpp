@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "baud_rate.h"
-#include "terminal_query.h"
+#include "common/baud_rate.h"
+#include "common/terminal_query.h"
 
 namespace termcheck {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "screen.h"
-#include "terminal_caps.h"
+#include "common/screen.h"
+#include "common/terminal_caps.h"
 
 namespace termcheck {
 

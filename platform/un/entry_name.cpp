@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "cp437.h"
+#include "common/cp437.h"
 
 namespace un {
 

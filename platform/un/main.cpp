@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "console.h"
-#include "dospath.h"
+#include "common/console.h"
+#include "common/dospath.h"
 #include "unpack.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "console.h"
+#include "common/console.h"
 #include "fli_decoder.h"
 
 namespace vpreg {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "dospath.h"
+#include "common/console.h"
+#include "common/dospath.h"
 #include "intro_show.h"
 #include "vpreg_args.h"
 #ifdef VPREG_HAVE_AUDIO

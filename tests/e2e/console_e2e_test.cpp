@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "cp437.h"
+#include "common/cp437.h"
 #include "harness.h"
 #include "tmux.h"
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "cp437.h"
+#include "common/cp437.h"
 #include "harness.h"
 #include "tmux.h"
-#include "vga_palette.h"
+#include "common/vga_palette.h"
 
 namespace fs = std::filesystem;
 

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "ansi_parser.h"
-#include "ansi_screen.h"
-#include "screen.h"
+#include "common/ansi_parser.h"
+#include "common/ansi_screen.h"
+#include "common/screen.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) { std::fprintf(stderr, "usage: screen_dump FILE\n"); return 2; }

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "ansi_parser.h"
-#include "ansi_screen.h"
+#include "common/ansi_parser.h"
+#include "common/ansi_screen.h"
 #include "fuzz_check.h"
-#include "screen.h"
+#include "common/screen.h"
 
 namespace {
 

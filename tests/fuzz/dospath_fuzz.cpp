@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "dospath.h"
+#include "common/dospath.h"
 #include "fuzz_check.h"
 
 namespace {

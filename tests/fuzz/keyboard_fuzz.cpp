@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "fuzz_check.h"
-#include "keyboard.h"
+#include "common/keyboard.h"
 
 namespace {
 

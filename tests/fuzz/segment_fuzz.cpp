@@ -20,11 +20,11 @@
 #include <cstring>
 #include <string>
 
-#include "console.h"
-#include "dospath.h"
+#include "common/console.h"
+#include "common/dospath.h"
 #include "fuzz_check.h"
-#include "segment.h"
-#include "terminal.h"
+#include "common/segment.h"
+#include "common/terminal.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "cp437.h"
-#include "segment.h"
+#include "common/cp437.h"
+#include "common/segment.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "screen.h"
+#include "common/screen.h"
 
 namespace harness {
 

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <string>
 
-#include "console.h"
-#include "kit.h"
-#include "music_status.h"
+#include "common/console.h"
+#include "common/kit.h"
+#include "common/music_status.h"
 #include "now_playing.h"
-#include "segment.h"
+#include "common/segment.h"
 
 namespace {
 

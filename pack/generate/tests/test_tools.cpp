@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "ansi_parser.h"
-#include "ansi_screen.h"
+#include "common/ansi_parser.h"
+#include "common/ansi_screen.h"
 
 namespace testing_tools {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "screen.h"
+#include "common/screen.h"
 
 namespace testing_tools {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "dos_keys.h"
+#include "common/dos_keys.h"
 #include "player_keys.h"
 #include "player_view.h"
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console.h"
+#include "common/console.h"
 
 int main() {
   char cwd[4096];
