@@ -35,20 +35,20 @@ inline const std::string kBannerRows[] = {
     "  #   #  ####   #####  #   #",  "  #   #  #  #   #   #   # #",
     "  ####   #   #  #   #    #      A R T   P A C K", "  ----------------------------------------------"};
 
-inline std::string BannerFile() {
+inline std::string banner_file() {
   std::string s;
   const char* colours[] = {"\x1b[1;31m", "\x1b[0;33m", "\x1b[1;33m", "\x1b[1;32m", "\x1b[1;36m", "\x1b[0;34m"};
   for (int i = 0; i < 6; ++i) s += std::string(colours[i]) + kBannerRows[i] + "\r\n";
   return s + "\x1b[0m";
 }
 
-inline std::string PictureText(std::string_view name) { return "PICTURE " + std::string(name); }
+inline std::string picture_text(std::string_view name) { return "PICTURE " + std::string(name); }
 
-inline const pack_content::ArtEntry& Entry(int page, int item) {
+inline const pack_content::ArtEntry& entry(int page, int item) {
   return pack_content::kArtCatalogue[page - 1][item - 1];
 }
 
-inline std::string Title(const pack_content::Chunks& c) {
+inline std::string title_text(const pack_content::Chunks& c) {
   std::string t;
   for (auto p : c.piece) t += p;
   return t;
@@ -60,15 +60,15 @@ struct PackParts {
   bool gif_dir = true;   // dravgif with the viewer stand-in
 };
 
-inline void MakePack(const Drive& d, PackParts parts = {}) {
+inline void make_pack(const Drive& d, PackParts parts = {}) {
   d.make_dir("DRAVPACK");
-  if (parts.banner) d.write_file("DRAVPACK/pack.dvk", BannerFile());
+  if (parts.banner) d.write_file("DRAVPACK/pack.dvk", banner_file());
   if (parts.art_dir) {
     d.make_dir("DRAVPACK/dravsi");
     for (const auto& page : pack_content::kArtCatalogue)
       for (const auto& e : page)
         d.write_file("DRAVPACK/dravsi/" + std::string(e.picture) + ".ans",
-                     "\x1b[2;10H\x1b[1;33;44m" + PictureText(e.picture) + "\x1b[0m\r\n");
+                     "\x1b[2;10H\x1b[1;33;44m" + picture_text(e.picture) + "\x1b[0m\r\n");
   }
   if (parts.gif_dir) {
     d.make_dir("DRAVPACK/dravgif");
@@ -79,14 +79,14 @@ inline void MakePack(const Drive& d, PackParts parts = {}) {
 
 // --- Keys -----------------------------------------------------------------
 
-inline std::string Repeat(const std::string& s, int n) {
+inline std::string repeat(const std::string& s, int n) {
   std::string out;
   for (int i = 0; i < n; ++i) out += s;
   return out;
 }
-inline std::string Choose(int item) { return Repeat(terminal_key::Down, item - 1) + terminal_key::Enter; }  // from the marker on item 1
-inline std::string ToPage(int page) { return Repeat(Choose(4), page - 1); }       // "More!" from page 1
-inline std::string ExitKeys() { return terminal_key::Up + terminal_key::Enter; }                            // item 1 up to item 5
+inline std::string choose(int item) { return repeat(terminal_key::Down, item - 1) + terminal_key::Enter; }  // from the marker on item 1
+inline std::string to_page(int page) { return repeat(choose(4), page - 1); }       // "More!" from page 1
+inline std::string exit_keys() { return terminal_key::Up + terminal_key::Enter; }                            // item 1 up to item 5
 
 // --- Command lines --------------------------------------------------------
 
@@ -94,7 +94,7 @@ inline Lines operator+(Lines a, const Lines& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
-inline Lines Times(const Lines& l, int n) {
+inline Lines times(const Lines& l, int n) {
   Lines out;
   for (int i = 0; i < n; ++i) out = out + l;
   return out;
@@ -103,13 +103,13 @@ inline const Lines kStart = {{kPackDir, "cls"}, {kPackDir, "cd dravsi"}};
 inline const Lines kDraw = {{kArtDir, "cls"}, {kArtDir, "type ..\\pack.dvk"}};
 inline const Lines kEnd = {{kArtDir, "cd.."}};
 inline const Lines kSlideshow = {{kArtDir, "cls"}, {kArtDir, "cd.."}, {kPackDir, "cd dravgif"}, {kGifDir, "cshow"}};
-inline Lines Picture(std::string_view name, const std::string& dir = kArtDir) {
+inline Lines picture(std::string_view name, const std::string& dir = kArtDir) {
   return {{dir, "cls"}, {dir, "type " + std::string(name) + ".ans"}, {dir, "pause"}};
 }
 
 // --- Runs -----------------------------------------------------------------
 
-inline Drive::Options Options(const std::string& keys) {
+inline Drive::Options options(const std::string& keys) {
   Drive::Options o;
   o.keys = keys;
   o.start_dir = "\\DRAVPACK";
@@ -118,8 +118,8 @@ inline Drive::Options Options(const std::string& keys) {
   return o;
 }
 
-inline Result RunGifs(const Drive& d, const std::string& keys, const std::string& program = "gifs") {
-  return d.run(harness::bin_path(program), Options(keys));
+inline Result run_gifs(const Drive& d, const std::string& keys, const std::string& program = "gifs") {
+  return d.run(harness::bin_path(program), options(keys));
 }
 
 // The browser started as the front end starts it, as "gifs.exe" in the pack
@@ -131,13 +131,13 @@ struct CallerRun {
   std::string left_in;  // DOS directory of the caller's next line
 };
 
-inline CallerRun RunFromCaller(const Drive& d, const std::string& keys) {
+inline CallerRun run_from_caller(const Drive& d, const std::string& keys) {
   // A copy on the drive: a link to the build would lead out of the drive,
   // which the interpreter refuses to start.
   std::filesystem::copy_file(harness::bin_path("gifs"), d.host("DRAVPACK") + "/gifs.exe",
                              std::filesystem::copy_options::overwrite_existing);
   CallerRun run;
-  run.result = d.run(harness::bin_path("browser_caller"), Options(keys), {"gifs.exe", "cd"});
+  run.result = d.run(harness::bin_path("browser_caller"), options(keys), {"gifs.exe", "cd"});
   const Lines& all = run.result.lines;
   EXPECT_GE(all.size(), 2u);
   if (all.size() < 2) return run;
@@ -155,55 +155,55 @@ struct PaletteSeen {
   bool operator==(const PaletteSeen&) const = default;
 };
 
-inline int Foreground(const Result& r, int row, int col) { return r.attr_at(row, col) & 0x0F; }
+inline int foreground(const Result& r, int row, int col) { return r.attr_at(row, col) & 0x0F; }
 
 // Checks that the screen holds page `page`: the marker on item 1 alone, the
 // five items at column 27 of rows 8..16, each piece of each label in its
 // colour of one palette that keeps the kit's rule. Gives that palette.
-inline PaletteSeen ExpectPage(const Result& r, int page) {
+inline PaletteSeen expect_page(const Result& r, int page) {
   SCOPED_TRACE("page " + std::to_string(page));
   PaletteSeen p;
-  p.colour1 = Foreground(r, 7, 26);
-  const auto& first = Entry(page, 1).title.piece;
-  p.colour2 = Foreground(r, 7, 26 + static_cast<int>(first[0].size()));
-  p.colour3 = Foreground(r, 7, 26 + static_cast<int>(first[0].size() + first[1].size()));
+  p.colour1 = foreground(r, 7, 26);
+  const auto& first = entry(page, 1).title.piece;
+  p.colour2 = foreground(r, 7, 26 + static_cast<int>(first[0].size()));
+  p.colour3 = foreground(r, 7, 26 + static_cast<int>(first[0].size() + first[1].size()));
   EXPECT_TRUE(p.colour2 >= 1 && p.colour2 <= 5) << p.colour2;
   EXPECT_TRUE((p.colour1 == 8 && p.colour3 == p.colour2 + 8) || (p.colour1 == p.colour2 + 8 && p.colour3 == 8))
       << p.colour1 << " " << p.colour2 << " " << p.colour3;
 
   EXPECT_EQ(r.text_at(7, 24, 2), "\xAF\xAF");
-  EXPECT_EQ(Foreground(r, 7, 24), p.colour1);
-  EXPECT_EQ(Foreground(r, 7, 25), p.colour1);
+  EXPECT_EQ(foreground(r, 7, 24), p.colour1);
+  EXPECT_EQ(foreground(r, 7, 25), p.colour1);
   for (int row : {9, 11, 13, 15}) EXPECT_EQ(r.text_at(row, 24, 2), "  ") << "row " << row + 1;
 
   const pack_content::Chunks kMore = {{"M", "o", "r", "e", "!"}}, kGifs = {{"G", "i", "f", "s", "!"}},
                              kExit = {{"E", "x", "i", "t", "!"}};
-  const pack_content::Chunks* items[5] = {&Entry(page, 1).title, &Entry(page, 2).title, &Entry(page, 3).title,
+  const pack_content::Chunks* items[5] = {&entry(page, 1).title, &entry(page, 2).title, &entry(page, 3).title,
                                           page < 8 ? &kMore : &kGifs, &kExit};
   const int colours[5] = {p.colour1, p.colour2, p.colour3, p.colour2, p.colour1};
   for (int item = 1; item <= 5; ++item) {
     int row = 2 * item + 5, col = 26;
-    EXPECT_EQ(r.text_at(row, col, static_cast<int>(Title(*items[item - 1]).size())), Title(*items[item - 1]))
+    EXPECT_EQ(r.text_at(row, col, static_cast<int>(title_text(*items[item - 1]).size())), title_text(*items[item - 1]))
         << "item " << item;
     for (int k = 0; k < 5; ++k)
       for (size_t i = 0; i < items[item - 1]->piece[k].size(); ++i, ++col)
-        EXPECT_EQ(Foreground(r, row, col), colours[k]) << "item " << item << " piece " << k + 1 << " column " << col + 1;
+        EXPECT_EQ(foreground(r, row, col), colours[k]) << "item " << item << " piece " << k + 1 << " column " << col + 1;
   }
   return p;
 }
 
-inline void ExpectBanner(const Result& r) {
+inline void expect_banner(const Result& r) {
   for (int row = 0; row < 6; ++row)
     EXPECT_EQ(r.text_at(row, 0, static_cast<int>(kBannerRows[row].size())), kBannerRows[row]) << "banner row " << row + 1;
 }
 
-inline bool ScreenIsBlank(const Result& r) {
+inline bool screen_is_blank(const Result& r) {
   for (int row = 0; row < 25; ++row)
     if (r.text_at(row, 0, 80) != std::string(80, ' ')) return false;
   return true;
 }
 
-inline bool ScreenHas(const Result& r, const std::string& text) {
+inline bool screen_has(const Result& r, const std::string& text) {
   for (int row = 0; row < 25; ++row)
     if (r.text_at(row, 0, 80).find(text) != std::string::npos) return true;
   return false;

@@ -10,7 +10,7 @@
 
 namespace {
 
-pack_clock::TimeOfDay SteppingClock() {
+pack_clock::TimeOfDay stepping_clock() {
   static int readings = 0;
   int t = 7 * readings++;
   return {10, 20, (t / 100) % 60, t % 100};
@@ -19,7 +19,7 @@ pack_clock::TimeOfDay SteppingClock() {
 }  // namespace
 
 int main() {
-  pack_clock::set_source(SteppingClock);
+  pack_clock::set_source(stepping_clock);
   RunBrowser();
   return 0;
 }

@@ -22,7 +22,7 @@ struct ShownCell {
 
 // One captured row (capture-pane -e) as cells: the glyphs with the
 // foreground the terminal was told for each.
-std::vector<ShownCell> CellsOf(const std::string& row) {
+std::vector<ShownCell> cells_of(const std::string& row) {
   std::vector<ShownCell> cells;
   std::string fg;
   for (size_t i = 0; i < row.size();) {
@@ -57,7 +57,7 @@ std::vector<ShownCell> CellsOf(const std::string& row) {
   return cells;
 }
 
-std::string Row(const std::string& screen, int row) {  // 1-based
+std::string row_of(const std::string& screen, int row) {  // 1-based
   std::stringstream ss(screen);
   std::string line;
   for (int r = 1; std::getline(ss, line); ++r)
@@ -66,7 +66,7 @@ std::string Row(const std::string& screen, int row) {  // 1-based
 }
 
 // The text of `length` cells from column `col` (1-based) of a captured row.
-std::string TextAt(const std::vector<ShownCell>& cells, int col, int length) {
+std::string text_at(const std::vector<ShownCell>& cells, int col, int length) {
   std::string out;
   for (int c = col - 1; c < col - 1 + length && c < static_cast<int>(cells.size()); ++c) out += cells[c].glyph;
   return out;
@@ -82,16 +82,16 @@ class FrontEndInTerminal : public ::testing::Test {
   FrontEndInTerminal() {
     fs::copy(FRONTEND_FIXTURE_DIR "/DRAVPACK", drive.root() + "/DRAVPACK", fs::copy_options::recursive);
   }
-  std::string Command() const {
+  std::string command() const {
     // Clock 10:00:00.00: colour1 8, colour2 2, colour3 10 on every screen.
     return "COLORTERM=truecolor PACK_CLOCK=10:00:00.00 DOS_DRIVE_C='" + drive.root() + "' COMSPEC='" +
            harness::bin_path("doscmd") + "' '" + harness::bin_path("dravpack") + "'; echo status=$?; sleep 5";  // the pane stays up to be read
   }
   // Waits until row `row` holds `text` at column `col`.
-  bool WaitForCells(const harness::TmuxPane& pane, int row, int col, const std::string& text) const {
+  bool wait_for_cells(const harness::TmuxPane& pane, int row, int col, const std::string& text) const {
     for (int i = 0; i < 250; ++i) {
-      auto cells = CellsOf(Row(pane.capture_with_escapes(), row));
-      if (TextAt(cells, col, static_cast<int>(text.size())) .find(text) == 0) return true;
+      auto cells = cells_of(row_of(pane.capture_with_escapes(), row));
+      if (text_at(cells, col, static_cast<int>(text.size())) .find(text) == 0) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
@@ -100,35 +100,35 @@ class FrontEndInTerminal : public ::testing::Test {
 };
 
 TEST_F(FrontEndInTerminal, MenuOverTheBannerWithItsColoursAndTheMarkerMoving) {
-  harness::TmuxPane pane(Command(), drive.host("DRAVPACK"));
+  harness::TmuxPane pane(command(), drive.host("DRAVPACK"));
   ASSERT_TRUE(pane.wait_for("Do you have a sound card?")) << pane.capture();
   pane.send_keys("n", true);
   pane.send_keys("Enter");
   ASSERT_TRUE(pane.wait_for("5. Exit")) << pane.capture();
 
   std::string screen = pane.capture_with_escapes();
-  EXPECT_NE(Row(pane.capture(), 1).find("DRAV PACK"), std::string::npos) << "the banner";
-  auto row8 = CellsOf(Row(screen, 8));
+  EXPECT_NE(row_of(pane.capture(), 1).find("DRAV PACK"), std::string::npos) << "the banner";
+  auto row8 = cells_of(row_of(screen, 8));
   ASSERT_GE(row8.size(), 60u);
   EXPECT_EQ(row8[0].glyph, "\xe2\x96\x92") << "banner left of the menu";
-  EXPECT_EQ(TextAt(row8, 25, 2), kMarker);
-  EXPECT_EQ(TextAt(row8, 27, 17), "1. Pack Statement");
+  EXPECT_EQ(text_at(row8, 25, 2), kMarker);
+  EXPECT_EQ(text_at(row8, 27, 17), "1. Pack Statement");
   // Marker and pieces: 8 | "1. P" 8 | "ack " 2 | "Sta" 10 | "tem" 2 | "ent" 8.
   const struct { int col, length; const char* fg; } runs[] = {
       {25, 2, kDarkGrey}, {27, 4, kDarkGrey}, {31, 4, kGreen}, {35, 3, kLightGreen}, {38, 3, kGreen}, {41, 3, kDarkGrey}};
   for (const auto& run : runs)
     for (int c = run.col; c < run.col + run.length; ++c) EXPECT_EQ(row8[c - 1].fg, run.fg) << "column " << c;
-  EXPECT_EQ(TextAt(row8, 44, 1), "\xe2\x96\x92") << "banner right of the label";
-  auto row16 = CellsOf(Row(screen, 16));
-  EXPECT_EQ(TextAt(row16, 27, 7), "5. Exit");
+  EXPECT_EQ(text_at(row8, 44, 1), "\xe2\x96\x92") << "banner right of the label";
+  auto row16 = cells_of(row_of(screen, 16));
+  EXPECT_EQ(text_at(row16, 27, 7), "5. Exit");
 
   pane.send_keys("Down");
-  ASSERT_TRUE(WaitForCells(pane, 10, 25, kMarker)) << pane.capture();
-  EXPECT_EQ(TextAt(CellsOf(Row(pane.capture_with_escapes(), 8)), 25, 2), "  ") << "the old marker erased";
+  ASSERT_TRUE(wait_for_cells(pane, 10, 25, kMarker)) << pane.capture();
+  EXPECT_EQ(text_at(cells_of(row_of(pane.capture_with_escapes(), 8)), 25, 2), "  ") << "the old marker erased";
 
   pane.send_keys("Up");
   pane.send_keys("Up");  // item 5
-  ASSERT_TRUE(WaitForCells(pane, 16, 25, kMarker)) << pane.capture();
+  ASSERT_TRUE(wait_for_cells(pane, 16, 25, kMarker)) << pane.capture();
   pane.send_keys("Escape");
   ASSERT_TRUE(pane.wait_for("status=0")) << pane.capture();
   for (const char* shipped : {"playmus.dvk", "art.dvk", "state.use"})
@@ -136,7 +136,7 @@ TEST_F(FrontEndInTerminal, MenuOverTheBannerWithItsColoursAndTheMarkerMoving) {
 }
 
 TEST_F(FrontEndInTerminal, BreakKeyEndsWith255AndLeavesTheRunnableNames) {
-  harness::TmuxPane pane(Command(), drive.host("DRAVPACK"));
+  harness::TmuxPane pane(command(), drive.host("DRAVPACK"));
   ASSERT_TRUE(pane.wait_for("Do you have a sound card?")) << pane.capture();
   pane.send_keys("y1", true);
   pane.send_keys("Enter");

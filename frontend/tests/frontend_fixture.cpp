@@ -12,7 +12,7 @@ Pack::Pack() {
   fs::copy(FRONTEND_FIXTURE_DIR "/DRAVPACK", drive.root() + "/DRAVPACK", fs::copy_options::recursive);
 }
 
-harness::Result Pack::Run(const std::string& keys, const Clock& clock, std::map<std::string, std::string> env) const {
+harness::Result Pack::run(const std::string& keys, const Clock& clock, std::map<std::string, std::string> env) const {
   harness::Drive::Options o;
   o.keys = keys;
   o.start_dir = "\\DRAVPACK";
@@ -22,18 +22,18 @@ harness::Result Pack::Run(const std::string& keys, const Clock& clock, std::map<
   return drive.run(harness::bin_path("dravpack"), o);
 }
 
-Lines Join(std::initializer_list<Lines> parts) {
+Lines join(std::initializer_list<Lines> parts) {
   Lines out;
   for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
   return out;
 }
 
-Lines From(const harness::Result& r, size_t from) {
+Lines from(const harness::Result& r, size_t from) {
   if (from >= r.lines.size()) return {};
   return Lines(r.lines.begin() + static_cast<long>(from), r.lines.end());
 }
 
-Lines StartNoCard() {
+Lines start_no_card() {
   return {{kPackDir, "cls"},
           {kPackDir, "type pack.dvk"},
           {kPackDir, "ren playmus.dvk intromod.exe"},
@@ -41,8 +41,8 @@ Lines StartNoCard() {
           {kPackDir, "ren state.use state.com"}};
 }
 
-Lines StartWithCard(const std::string& config) {
-  return Join({StartNoCard(),
+Lines start_with_card(const std::string& config) {
+  return join({start_no_card(),
                {{kPackDir, "cd dravtro"},
                 {kTroDir, "ren dravtro.man vpreg.exe"},
                 {kTroDir, "ren " + config + ".cfg vpreg.cfg"},
@@ -50,16 +50,16 @@ Lines StartWithCard(const std::string& config) {
                 {kTroDir, "cd.."}}});
 }
 
-Lines Menu() { return {{kPackDir, "type pack.dvk"}}; }
+Lines menu() { return {{kPackDir, "type pack.dvk"}}; }
 
-Lines ShutDownNoCard() {
+Lines shut_down_no_card() {
   return {{kPackDir, "ren intromod.exe playmus.dvk"},
           {kPackDir, "ren gifs.exe art.dvk"},
           {kPackDir, "ren state.com state.use"},
           {kPackDir, "cls"}};
 }
 
-Lines ShutDownWithCard(const std::string& config) {
+Lines shut_down_with_card(const std::string& config) {
   return {{kPackDir, "cd dravtro"},
           {kTroDir, "vpreg dravtro.mus /fli=dravend.dvk"},
           {kTroDir, "cd.."},
@@ -73,7 +73,7 @@ Lines ShutDownWithCard(const std::string& config) {
           {kPackDir, "cls"}};
 }
 
-void ExpectLabel(const harness::Result& r, int col, int row, const std::vector<std::string>& pieces,
+void expect_label(const harness::Result& r, int col, int row, const std::vector<std::string>& pieces,
                  const std::vector<int>& colours, const std::string& what) {
   int c = col - 1;
   for (size_t i = 0; i < pieces.size(); ++i) {
@@ -86,13 +86,13 @@ void ExpectLabel(const harness::Result& r, int col, int row, const std::vector<s
   }
 }
 
-void ExpectChunked(const harness::Result& r, int col, int row, const std::vector<std::string>& pieces,
+void expect_chunked(const harness::Result& r, int col, int row, const std::vector<std::string>& pieces,
                    const Clock& clock, const std::string& what) {
-  ExpectLabel(r, col, row, pieces, {clock.colour1, clock.colour2, clock.colour3, clock.colour2, clock.colour1},
+  expect_label(r, col, row, pieces, {clock.colour1, clock.colour2, clock.colour3, clock.colour2, clock.colour1},
               what);
 }
 
-int CountWritten(const harness::Result& r, const std::string& text) {
+int count_written(const harness::Result& r, const std::string& text) {
   int n = 0;
   for (size_t at = r.terminal.find(text); at != std::string::npos; at = r.terminal.find(text, at + 1)) ++n;
   return n;

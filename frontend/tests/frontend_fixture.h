@@ -24,7 +24,7 @@ using Lines = std::vector<LoggedLine>;
 // reads it ahead while writing and then sees the keyboard end; a key after
 // it, which nothing reads, settles it as Esc.
 inline const std::string kLastEsc = terminal_key::Esc + "z";
-inline std::string Times(int n, const std::string& key) {
+inline std::string times(int n, const std::string& key) {
   std::string s;
   for (int i = 0; i < n; ++i) s += key;
   return s;
@@ -49,33 +49,33 @@ inline constexpr Clock kClockB = {"10:00:00.01", 13, 5, 8, 6, 7};
 class Pack {
  public:
   Pack();
-  harness::Result Run(const std::string& keys, const Clock& clock = kClockA,
+  harness::Result run(const std::string& keys, const Clock& clock = kClockA,
                       std::map<std::string, std::string> env = {}) const;
   harness::Drive drive;
 };
 
-Lines Join(std::initializer_list<Lines> parts);
+Lines join(std::initializer_list<Lines> parts);
 // The lines of a run from `from` on.
-Lines From(const harness::Result& r, size_t from);
+Lines from(const harness::Result& r, size_t from);
 
 // The front end's steps as command lines.
-Lines StartNoCard();                           // cls, banner, question, three renames
-Lines StartWithCard(const std::string& config);  // the same, then the intro with CONFIG.cfg
-Lines Menu();                                  // the main menu's banner
-Lines ShutDownNoCard();                        // three renames back and the last cls
-Lines ShutDownWithCard(const std::string& config);
+Lines start_no_card();                           // cls, banner, question, three renames
+Lines start_with_card(const std::string& config);  // the same, then the intro with CONFIG.cfg
+Lines menu();                                  // the main menu's banner
+Lines shut_down_no_card();                        // three renames back and the last cls
+Lines shut_down_with_card(const std::string& config);
 
 // Keys for the sound-card question: "n" or "y" and device 1.
 inline const std::string kNoCard = "n\r", kCard = "y1\r";
 
 // Checks the five pieces of a label at (col,row), 1-based, each piece in
 // its colour on a black background.
-void ExpectLabel(const harness::Result& r, int col, int row, const std::vector<std::string>& pieces,
+void expect_label(const harness::Result& r, int col, int row, const std::vector<std::string>& pieces,
                  const std::vector<int>& colours, const std::string& what);
 // The same in the chunk rule's colours.
-void ExpectChunked(const harness::Result& r, int col, int row, const std::vector<std::string>& pieces,
+void expect_chunked(const harness::Result& r, int col, int row, const std::vector<std::string>& pieces,
                    const Clock& clock, const std::string& what);
 // Occurrences of `text` in what the programs wrote to the terminal.
-int CountWritten(const harness::Result& r, const std::string& text);
+int count_written(const harness::Result& r, const std::string& text);
 
 }  // namespace frontend_test

@@ -11,7 +11,7 @@ namespace {
 
 using Pieces = std::vector<std::string>;
 
-Pieces PiecesOf(const pack_content::Chunks& c) {
+Pieces pieces_of(const pack_content::Chunks& c) {
   Pieces out;
   for (auto p : c.piece) out.emplace_back(p);
   return out;
@@ -19,7 +19,7 @@ Pieces PiecesOf(const pack_content::Chunks& c) {
 
 constexpr uint8_t kBannerField = 0x31;  // blue on cyan, as pack.dvk draws rows 3-20
 
-void ExpectMarkerOnItem1(const harness::Result& r, const Clock& clock, const std::string& what) {
+void expect_marker_on_item1(const harness::Result& r, const Clock& clock, const std::string& what) {
   EXPECT_EQ(r.text_at(7, 24, 2), "\xAF\xAF") << what;
   EXPECT_EQ(r.attr_at(7, 24), clock.colour1) << what;
   EXPECT_EQ(r.attr_at(7, 25), clock.colour1) << what;
@@ -37,15 +37,15 @@ TEST(Screens, MainMenuOverTheBanner) {
                             {"5. ", "E", "x", "i", "t"}};
   for (const Clock& clock : {kClockA, kClockB}) {
     Pack p;
-    auto r = p.Run(kNoCard, clock);  // the keyboard ends at the menu
+    auto r = p.run(kNoCard, clock);  // the keyboard ends at the menu
     for (int i = 0; i < 5; ++i) {
-      ExpectChunked(r, 27, 2 * (i + 1) + 6, labels[i], clock, std::string(clock.value) + " item " + std::to_string(i + 1));
+      expect_chunked(r, 27, 2 * (i + 1) + 6, labels[i], clock, std::string(clock.value) + " item " + std::to_string(i + 1));
       int end = 27 - 1 + static_cast<int>((labels[i][0] + labels[i][1] + labels[i][2] + labels[i][3] + labels[i][4]).size());
       // Past the label (and the "^C" that the keyboard's end leaves after item 5): banner.
       EXPECT_EQ(r.text_at(2 * (i + 1) + 5, end + 2, 1), "\xB1") << "banner after item " << i + 1;
       EXPECT_EQ(r.attr_at(2 * (i + 1) + 5, end + 2), kBannerField);
     }
-    ExpectMarkerOnItem1(r, clock, clock.value);
+    expect_marker_on_item1(r, clock, clock.value);
     EXPECT_EQ(r.text_at(0, 2, 9), "DRAV PACK");
     EXPECT_EQ(r.text_at(8, 26, 10), std::string(10, '\xB1'));  // between the items: banner
   }
@@ -53,8 +53,8 @@ TEST(Screens, MainMenuOverTheBanner) {
 
 TEST(Screens, SoundCardQuestionOverTheBanner) {
   Pack p;
-  auto r = p.Run("", kClockB);
-  ExpectChunked(r, 30, 10, {"Do yo", "u hav", "e a so", "und c", "ard? "}, kClockB, "question");
+  auto r = p.run("", kClockB);
+  expect_chunked(r, 30, 10, {"Do yo", "u hav", "e a so", "und c", "ard? "}, kClockB, "question");
   EXPECT_EQ(r.text_at(9, 0, 29), std::string(29, '\xB1'));
   EXPECT_EQ(r.text_at(0, 2, 9), "DRAV PACK");
 }
@@ -73,11 +73,11 @@ TEST(Screens, DeviceMenu) {
   };
   for (const Clock& clock : {kClockA, kClockB}) {
     Pack p;
-    auto r = p.Run("y\r", clock);  // the third draw waits; the keyboard ends there
-    for (const auto& d : devices) ExpectChunked(r, 5, d.row, d.pieces, clock, "device on row " + std::to_string(d.row));
-    ExpectChunked(r, 5, 20, {"If you do not h", "ave any of the a", "bove listed th", "en select a com", "patible type"},
+    auto r = p.run("y\r", clock);  // the third draw waits; the keyboard ends there
+    for (const auto& d : devices) expect_chunked(r, 5, d.row, d.pieces, clock, "device on row " + std::to_string(d.row));
+    expect_chunked(r, 5, 20, {"If you do not h", "ave any of the a", "bove listed th", "en select a com", "patible type"},
                   clock, "advice");
-    ExpectChunked(r, 40, 9, {"Whi", "ch d", "o you s", "ele", "ct? "}, clock, "question");
+    expect_chunked(r, 40, 9, {"Whi", "ch d", "o you s", "ele", "ct? "}, clock, "question");
     EXPECT_EQ(r.text_at(0, 20, 60), std::string(60, ' ')) << "no banner on this screen";
     EXPECT_EQ(r.text_at(1, 0, 80), std::string(80, ' '));
   }
@@ -86,7 +86,7 @@ TEST(Screens, DeviceMenu) {
 TEST(Screens, DeviceMenuEchoesTheAnswerInColour3) {
   Pack p;
   // One more line, "x" and no Enter: the keyboard ends while it is typed.
-  auto r = p.Run("y\rx", kClockA);
+  auto r = p.run("y\rx", kClockA);
   EXPECT_EQ(r.text_at(8, 60, 1), "x");
   EXPECT_EQ(r.attr_at(8, 60), kClockA.colour3);
 }
@@ -100,25 +100,25 @@ TEST(Screens, JukeboxPages) {
     Pieces items[5];
   };
   const Page pages[3] = {
-      {"", {PiecesOf(songs[0].title), PiecesOf(songs[1].title), PiecesOf(songs[2].title), more, exit}},
-      {terminal_key::Up + terminal_key::Up + terminal_key::Enter, {PiecesOf(songs[3].title), PiecesOf(songs[4].title), PiecesOf(songs[5].title), more, exit}},
-      {Times(2, terminal_key::Up + terminal_key::Up + terminal_key::Enter), {PiecesOf(songs[6].title), PiecesOf(songs[7].title), random, back, exit}},
+      {"", {pieces_of(songs[0].title), pieces_of(songs[1].title), pieces_of(songs[2].title), more, exit}},
+      {terminal_key::Up + terminal_key::Up + terminal_key::Enter, {pieces_of(songs[3].title), pieces_of(songs[4].title), pieces_of(songs[5].title), more, exit}},
+      {times(2, terminal_key::Up + terminal_key::Up + terminal_key::Enter), {pieces_of(songs[6].title), pieces_of(songs[7].title), random, back, exit}},
   };
   for (const Clock& clock : {kClockA, kClockB}) {
     for (int page = 1; page <= 3; ++page) {
       Pack p;
-      auto r = p.Run(kCard + terminal_key::Down + terminal_key::Down + terminal_key::Enter + pages[page - 1].keys, clock);
+      auto r = p.run(kCard + terminal_key::Down + terminal_key::Down + terminal_key::Enter + pages[page - 1].keys, clock);
       for (int item = 1; item <= 5; ++item) {
         std::string what = std::string(clock.value) + " page " + std::to_string(page) + " item " + std::to_string(item);
         if (page == 1 && item == 2) {
           // The one title whose fourth piece is in colour1.
-          ExpectLabel(r, 27, 2 * item + 6, pages[0].items[1],
+          expect_label(r, 27, 2 * item + 6, pages[0].items[1],
                       {clock.colour1, clock.colour2, clock.colour3, clock.colour1, clock.colour1}, what);
         } else {
-          ExpectChunked(r, 27, 2 * item + 6, pages[page - 1].items[item - 1], clock, what);
+          expect_chunked(r, 27, 2 * item + 6, pages[page - 1].items[item - 1], clock, what);
         }
       }
-      ExpectMarkerOnItem1(r, clock, "page " + std::to_string(page));
+      expect_marker_on_item1(r, clock, "page " + std::to_string(page));
       EXPECT_EQ(r.text_at(0, 2, 9), "DRAV PACK") << "banner from dravmodz, page " << page;
     }
   }

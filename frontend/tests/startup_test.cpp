@@ -10,7 +10,7 @@ namespace {
 const std::vector<std::string> kShippedTools = {"playmus.dvk", "art.dvk", "state.use"};
 const std::vector<std::string> kRunnableTools = {"intromod.exe", "gifs.exe", "state.com"};
 
-void ExpectFiles(const Pack& p, const std::vector<std::string>& present, const std::vector<std::string>& absent,
+void expect_files(const Pack& p, const std::vector<std::string>& present, const std::vector<std::string>& absent,
                  const std::string& what) {
   for (const auto& f : present) EXPECT_TRUE(p.drive.exists("DRAVPACK/" + f)) << what << ": " << f;
   for (const auto& f : absent) EXPECT_FALSE(p.drive.exists("DRAVPACK/" + f)) << what << ": " << f;
@@ -19,21 +19,21 @@ void ExpectFiles(const Pack& p, const std::vector<std::string>& present, const s
 TEST(StartUp, NoSoundCardRenamesThreeToolsAndBackWithoutDeviceMenuOrIntro) {
   for (const std::string answer : {"n\r", "N\r"}) {
     Pack p;
-    auto r = p.Run(answer + terminal_key::Up + kLastEsc);  // Esc on "5. Exit"
+    auto r = p.run(answer + terminal_key::Up + kLastEsc);  // Esc on "5. Exit"
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.lines, Join({StartNoCard(), Menu(), ShutDownNoCard()})) << answer;
-    EXPECT_EQ(CountWritten(r, "patible type"), 0) << "no device menu";
-    ExpectFiles(p, kShippedTools, kRunnableTools, answer);
-    ExpectFiles(p, {"dravtro/dravtro.man", "dravtro/sb.cfg"}, {"dravtro/vpreg.exe", "dravtro/vpreg.cfg"}, answer);
+    EXPECT_EQ(r.lines, join({start_no_card(), menu(), shut_down_no_card()})) << answer;
+    EXPECT_EQ(count_written(r, "patible type"), 0) << "no device menu";
+    expect_files(p, kShippedTools, kRunnableTools, answer);
+    expect_files(p, {"dravtro/dravtro.man", "dravtro/sb.cfg"}, {"dravtro/vpreg.exe", "dravtro/vpreg.cfg"}, answer);
   }
 }
 
 TEST(StartUp, SoundCardPlaysIntroAndOutroAndRenamesBackInOrder) {
   Pack p;
-  auto r = p.Run(kCard + terminal_key::Up + kLastEsc);
+  auto r = p.run(kCard + terminal_key::Up + kLastEsc);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.lines, Join({StartWithCard("sb"), Menu(), ShutDownWithCard("sb")}));
-  ExpectFiles(p, {"playmus.dvk", "art.dvk", "state.use", "dravtro/dravtro.man", "dravtro/sb.cfg"},
+  EXPECT_EQ(r.lines, join({start_with_card("sb"), menu(), shut_down_with_card("sb")}));
+  expect_files(p, {"playmus.dvk", "art.dvk", "state.use", "dravtro/dravtro.man", "dravtro/sb.cfg"},
               {"intromod.exe", "gifs.exe", "state.com", "dravtro/vpreg.exe", "dravtro/vpreg.cfg"}, "after the run");
 }
 
@@ -59,10 +59,10 @@ TEST(StartUp, DeviceMenuIsDrawnOncePerAnswerItReads) {
   };
   for (const auto& c : cases) {
     Pack p;
-    auto r = p.Run(c.keys + terminal_key::Up + kLastEsc);
+    auto r = p.run(c.keys + terminal_key::Up + kLastEsc);
     EXPECT_EQ(r.status, 0) << c.keys;
-    EXPECT_EQ(CountWritten(r, "patible type"), c.draws) << c.keys;
-    EXPECT_EQ(r.lines, Join({StartWithCard(c.config), Menu(), ShutDownWithCard(c.config)})) << c.keys;
+    EXPECT_EQ(count_written(r, "patible type"), c.draws) << c.keys;
+    EXPECT_EQ(r.lines, join({start_with_card(c.config), menu(), shut_down_with_card(c.config)})) << c.keys;
     EXPECT_TRUE(p.drive.exists(std::string("DRAVPACK/dravtro/") + c.config + ".cfg")) << c.keys;
   }
 }
@@ -71,37 +71,37 @@ TEST(StartUp, YAndEnterWaitsOnlyAtTheThirdDeviceMenu) {
   // With nothing typed after "y" Enter, the third draw waits, and the
   // keyboard's end ends the program there.
   Pack p;
-  auto r = p.Run("y\r");
+  auto r = p.run("y\r");
   EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(CountWritten(r, "patible type"), 3);
-  EXPECT_EQ(r.lines, StartNoCard());
+  EXPECT_EQ(count_written(r, "patible type"), 3);
+  EXPECT_EQ(r.lines, start_no_card());
 }
 
 TEST(StartUp, QuestionAsksAgainForOtherAnswers) {
   // x, 13 and 10 are rejected: four questions in all before n.
   Pack p;
-  auto r = p.Run("x\rn\r" + terminal_key::Up + kLastEsc);
+  auto r = p.run("x\rn\r" + terminal_key::Up + kLastEsc);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(CountWritten(r, "und c"), 4);
-  EXPECT_EQ(r.lines, Join({StartNoCard(), Menu(), ShutDownNoCard()}));
+  EXPECT_EQ(count_written(r, "und c"), 4);
+  EXPECT_EQ(r.lines, join({start_no_card(), menu(), shut_down_no_card()}));
 }
 
 TEST(StartUp, DeviceNineSettingsAreVpregCfgWhileTheFrontEndRuns) {
   // The keyboard's end at the main menu ends the program as the break key
   // does (status 255, no shutdown step): the runnable names stay.
   Pack p;
-  auto r = p.Run("y9\r");
+  auto r = p.run("y9\r");
   EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.lines, Join({StartWithCard("stin1"), Menu()}));
-  ExpectFiles(p, {"intromod.exe", "gifs.exe", "state.com", "dravtro/vpreg.exe", "dravtro/vpreg.cfg"},
+  EXPECT_EQ(r.lines, join({start_with_card("stin1"), menu()}));
+  expect_files(p, {"intromod.exe", "gifs.exe", "state.com", "dravtro/vpreg.exe", "dravtro/vpreg.cfg"},
               {"playmus.dvk", "art.dvk", "state.use", "dravtro/dravtro.man", "dravtro/stin1.cfg"}, "while running");
   EXPECT_EQ(p.drive.read_file("DRAVPACK/dravtro/vpreg.cfg"), "device settings stin1\n");
 
   // The next run finds the runnable names: its renames only complain, and
   // its shutdown gives every shipped name back.
-  auto again = p.Run("y9\r" + terminal_key::Up + kLastEsc);
+  auto again = p.run("y9\r" + terminal_key::Up + kLastEsc);
   EXPECT_EQ(again.status, 0);
-  ExpectFiles(p, {"playmus.dvk", "art.dvk", "state.use", "dravtro/dravtro.man", "dravtro/stin1.cfg"},
+  expect_files(p, {"playmus.dvk", "art.dvk", "state.use", "dravtro/dravtro.man", "dravtro/stin1.cfg"},
               {"intromod.exe", "gifs.exe", "state.com", "dravtro/vpreg.exe", "dravtro/vpreg.cfg"}, "after the next run");
 }
 
