@@ -130,6 +130,51 @@ def shown_before_restore(reads):
 _panes = 0
 
 
+def seen(capture):
+    """The cells of a capture-pane -e screen as the eye sees them: a blank
+    shows no foreground and a full block (not blinking) no background, so
+    those colours, which the writer may leave out, are not compared."""
+    out = []
+    for line in capture.decode("utf-8", "replace").split("\n")[:25]:
+        fg = bg = None
+        blink = False
+        row = []
+        i = 0
+        while i < len(line):
+            m = re.match(r"\x1b\[([0-9;]*)m", line[i:])
+            if m:
+                p = [int(x) if x else 0 for x in m.group(1).split(";")]
+                j = 0
+                while j < len(p):
+                    v = p[j]
+                    if v == 0:
+                        fg = bg = None
+                        blink = False
+                    elif v == 5:
+                        blink = True
+                    elif v == 25:
+                        blink = False
+                    elif v == 39:
+                        fg = None
+                    elif v == 49:
+                        bg = None
+                    elif v in (38, 48) and j + 4 < len(p) + 1 and p[j + 1] == 2:
+                        if v == 38:
+                            fg = tuple(p[j + 2:j + 5])
+                        else:
+                            bg = tuple(p[j + 2:j + 5])
+                        j += 4
+                    j += 1
+                i += len(m.group(0))
+                continue
+            ch = line[i]
+            row.append((ch, None if ch == " " else fg, None if ch == "\u2588" and not blink else bg, blink))
+            i += 1
+        row += [(" ", None, None, False)] * (80 - len(row))
+        out.append(row)
+    return out
+
+
 def tmux_screen(stream, tmp, tag):
     """What an 80x25 tmux pane shows after the bytes: rows with colours,
     once two looks in a row agree."""
@@ -154,7 +199,7 @@ def tmux_screen(stream, tmp, tag):
             if again == shot:
                 break
             shot = again
-        return shot
+        return seen(shot or b"")
     finally:
         subprocess.run(["tmux", "-L", sock, "kill-server"], capture_output=True)
 
