@@ -12,10 +12,8 @@
 #include "common/dospath.h"
 #include "intro_show.h"
 #include "vpreg_args.h"
-#ifdef VPREG_HAVE_AUDIO
 #include "intro_music.h"
 #include "notes.h"
-#endif
 
 namespace {
 
@@ -71,17 +69,13 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-#ifdef VPREG_HAVE_AUDIO
   audio::set_note_sink(keep_note);
   audio::IntroMusic music;
   if (!args.music.empty()) music.start(args.music, "vpreg.cfg", true);
-#endif
   picture::PictureScreen screen;
   const vpreg::ShowResult shown = vpreg::play_animation(animation, screen);
-#ifdef VPREG_HAVE_AUDIO
   music.stop();
   audio::set_note_sink(nullptr);
-#endif
   console::set_attr(0x07);
   console::clear();
   console::set_cursor_visible(true);
