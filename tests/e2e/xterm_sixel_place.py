@@ -20,7 +20,8 @@ SKIP = 77
 
 
 def red_fli(path, width=320, height=200, delay_ms=6000):
-    """One FLC frame: palette entry 1 red, every pixel entry 1, shown 6 s."""
+    """One FLC frame: palette entry 1 red, every pixel entry 1, shown 6 s
+    from the moment the player starts."""
     palette = struct.pack("<HBB", 1, 0, 0) + bytes([0, 0, 0, 255, 0, 0] + [0, 0, 0] * 254)
     chunks = [(4, palette), (16, bytes([1]) * (width * height))]
     body = b"".join(struct.pack("<IH", 6 + len(p), t) + p for t, p in chunks)
@@ -70,7 +71,9 @@ def one(display, vpreg, work, align):
                              "-fa", "Mono", "-fs", "8", "-e", script],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        end = time.time() + 8
+        # A loaded machine (two cores, other tests beside) may take many
+        # seconds to bring xterm up; the loop ends as soon as the picture shows.
+        end = time.time() + 40
         shot = None
         while time.time() < end:
             time.sleep(0.3)
