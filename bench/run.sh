@@ -2,9 +2,10 @@
 # Runs every benchmark of the tree against the README's build (build/) and
 # prints their figures, then one table of them all. Never run by the tests.
 #
-# How a benchmark is found: every file ending in .sh or .py that lies
-# directly in a folder named "bench" anywhere in the tree (bench/run.sh
-# itself, bench/lib/ and build folders excepted) is one. run.sh runs each
+# Which benchmarks: the list below names every one. A file ending in .sh
+# or .py directly in a folder named "bench" (bench/run.sh itself, bench/lib/
+# and build folders excepted) that the list misses is run too, with a note
+# to add it. run.sh runs each
 # from the top of the tree as
 #     bash FILE BUILD_DIR        or        python3 FILE BUILD_DIR
 # A benchmark prints what it likes; each figure for the table is a line
@@ -36,9 +37,39 @@ fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-mapfile -t benches < <(find . \( -name '.git' -o -name 'build*' -prune \) -prune -o \
+# Every benchmark of the tree, by name (gifs_memory.sh runs the program
+# built from artbrowser/bench/gifs_memory.cpp).
+benches=(
+  appform/bench/peak_memory.sh
+  artbrowser/bench/gifs_memory.sh
+  bench/baud_pacing.py
+  bench/bytes_per_cell.py
+  bench/file_commands.py
+  bench/first_question.sh
+  bench/pixel_screen.py
+  bench/startup.sh
+  bench/terminal_questions.py
+  bench/type_throughput.py
+  frontend/bench/menu_redraw.sh
+  installer/bench/dravstall_memory.sh
+  platform/audio/bench/player_bench.py
+  platform/dmp/bench/live_cpu_bench.py
+  platform/picture/bench/gif_frames.py
+  platform/picture/bench/gif_playing.sh
+  platform/picture/bench/picture_bench.sh
+  platform/un/bench/un_vs_bsdtar.sh
+  web/bench/web_load.sh
+)
+# A benchmark added to a bench folder but not to the list is said, not skipped.
+mapfile -t found < <(find . \( -name '.git' -o -name 'build*' -prune \) -prune -o \
   -type f \( -name '*.sh' -o -name '*.py' \) -print | grep -E '(^|/)bench/[^/]+$' |
   grep -v '^\./bench/run\.sh$' | sed 's|^\./||' | sort)
+for f in "${found[@]}"; do
+  if ! printf '%s\n' "${benches[@]}" | grep -qx "$f"; then
+    echo "note: $f is not in bench/run.sh's list; running it too" >&2
+    benches+=("$f")
+  fi
+done
 
 table=$tmp/table
 : > "$table"

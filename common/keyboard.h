@@ -27,7 +27,7 @@ enum class Answer : uint8_t {
   WindowReport,      // CSI Ps ; Ps ; Ps t      body "6;16;8"
   Version,           // DCS > | text ST         body "text"
   Graphics,          // APC G keys ; text ST    body "i=31;OK"
-  Colour,            // OSC 4 ; n ; spec ST/BEL body "1;rgb:0000/0000/aaaa"
+  Colour,            // OSC 4 ; n ; colour ST/BEL body "1;rgb:0000/0000/aaaa"
 };
 
 class AnswerSink {
