@@ -9,7 +9,7 @@ namespace terminal {
 namespace {
 
 constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-constexpr int kForegroundKnown = 1 << 9, kBackgroundKnown = 1 << 10, kBlinkKnown = 1 << 11;
+constexpr int kForegroundKnown = 1 << 9, kBackgroundKnown = 1 << 10, kBlinkKnown = kColoursReset, kReverse = 1 << 12;
 
 char* put_number(char* out, int n) {
   if (n >= 100) *out++ = static_cast<char>('0' + n / 100);
@@ -34,6 +34,34 @@ char* put_colour(char* out, bool background, int colour, bool truecolour) {
   return put_number(out, base + kPcToAnsi[colour & 7]);
 }
 
+int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+int colour_length(bool background, int colour, bool truecolour) {
+  if (!truecolour) return digits((background ? (colour & 8 ? 100 : 40) : (colour & 8 ? 90 : 30)) + kPcToAnsi[colour & 7]);
+  int n = 4;
+  for (int i = 0; i < 3; ++i) n += 1 + digits(vga::kPalette[colour][i]);
+  return n;
+}
+
+// The wanted colours and blink of `attr` (with iCE the blink bit is a
+// bright background).
+struct Wanted {
+  int fg, bg, blink;
+};
+
+Wanted wanted(uint8_t attr, bool ice) {
+  Wanted w{attr & 0x0F, (attr >> 4) & 0x07, (attr & 0x80) ? 1 : 0};
+  if (ice) {
+    w.bg |= w.blink << 3;
+    w.blink = 0;
+  }
+  return w;
+}
+
+// Whether the colour set as foreground (or background) in `s` is known and is `colour`.
+bool set_fg_is(int s, int colour) { return (s & kForegroundKnown) && (s & 0x0F) == colour; }
+bool set_bg_is(int s, int colour) { return (s & kBackgroundKnown) && ((s >> 4) & 0x0F) == colour; }
+
 }  // namespace
 
 uint8_t needs_of(screen::Cell cell, bool ice) {
@@ -45,14 +73,13 @@ uint8_t needs_of(screen::Cell cell, bool ice) {
 
 bool must_change(int state, uint8_t attr, uint8_t needs, bool ice) {
   if (state < 0) return true;
-  int fg = attr & 0x0F, bg = (attr >> 4) & 0x07, blink = (attr & 0x80) ? 1 : 0;
-  if (ice) {
-    bg |= blink << 3;
-    blink = 0;
-  }
-  return ((needs & kNeedForeground) && (!(state & kForegroundKnown) || (state & 0x0F) != fg)) ||
-         ((needs & kNeedBackground) && (!(state & kBackgroundKnown) || ((state >> 4) & 0x0F) != bg)) ||
-         ((needs & kNeedBlink) && (!(state & kBlinkKnown) || ((state >> 8) & 1) != blink));
+  const Wanted w = wanted(attr, ice);
+  const bool reverse = state & kReverse;
+  if (reverse && (needs & kForErase)) return true;
+  // What shows: with reverse video the background set shows in front.
+  return ((needs & kNeedForeground) && !(reverse ? set_bg_is(state, w.fg) : set_fg_is(state, w.fg))) ||
+         ((needs & kNeedBackground) && !(reverse ? set_fg_is(state, w.bg) : set_bg_is(state, w.bg))) ||
+         ((needs & kNeedBlink) && (!(state & kBlinkKnown) || ((state >> 8) & 1) != w.blink));
 }
 
 uint8_t merge_parts(uint8_t attr, uint8_t other, uint8_t parts, bool ice) {
@@ -63,19 +90,58 @@ uint8_t merge_parts(uint8_t attr, uint8_t other, uint8_t parts, bool ice) {
   return static_cast<uint8_t>((attr & ~mask) | (other & mask));
 }
 
-std::size_t colour_sequence(int& state, uint8_t attr, uint8_t parts, bool truecolour, bool ice, char* out) {
-  int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
-  int blink = (attr & 0x80) ? 1 : 0;
-  if (ice) {
-    bg |= blink << 3;
-    blink = 0;
-  }
-  const bool reset = state < 0;
-  int s = reset ? kBlinkKnown : state;  // after ESC[0m: no blink, default colours
-  const bool set_fg = (parts & kNeedForeground) && (!(s & kForegroundKnown) || (s & 0x0F) != fg);
-  const bool set_bg = (parts & kNeedBackground) && (!(s & kBackgroundKnown) || ((s >> 4) & 0x0F) != bg);
-  const bool set_blink = (parts & kNeedBlink) && (!(s & kBlinkKnown) || ((s >> 8) & 1) != blink);
-  if (!reset && !set_fg && !set_bg && !set_blink) return 0;
+namespace {
+
+// One way of bringing the terminal to the wanted colours: with the colours
+// set as they show, or swapped under reverse video.
+struct Plan {
+  bool reset, set_blink, toggle, reverse, set_fg, set_bg;
+  int cost;   // bytes of the sequence, 0 when none is needed
+  int after;  // the state it leaves
+};
+
+Plan plan(int state, const Wanted& w, uint8_t parts, bool truecolour, bool reverse) {
+  Plan p{};
+  p.reset = state < 0;
+  int s = p.reset ? kBlinkKnown : state;  // after ESC[0m: no blink, no reverse, default colours
+  const bool need_fg = parts & kNeedForeground, need_bg = parts & kNeedBackground;
+  p.set_blink = (parts & kNeedBlink) && (!(s & kBlinkKnown) || ((s >> 8) & 1) != w.blink);
+  p.reverse = reverse;
+  p.toggle = reverse != ((s & kReverse) != 0);
+  const int front = reverse ? w.bg : w.fg, back = reverse ? w.fg : w.bg;  // the colours to set
+  p.set_fg = (reverse ? need_bg : need_fg) && !set_fg_is(s, front);
+  p.set_bg = (reverse ? need_fg : need_bg) && !set_bg_is(s, back);
+  int params = 0, length = 0;
+  auto add = [&](bool on, int n) {
+    if (!on) return;
+    ++params;
+    length += n;
+  };
+  add(p.reset, 1);
+  add(p.set_blink, w.blink ? 1 : 2);
+  add(p.toggle, reverse ? 1 : 2);
+  add(p.set_fg, p.set_fg ? colour_length(false, front, truecolour) : 0);
+  add(p.set_bg, p.set_bg ? colour_length(true, back, truecolour) : 0);
+  p.cost = params ? 3 + length + params - 1 : 0;  // ESC [ ... m, and the separators
+  if (p.set_blink) s = (s & ~0x100) | (w.blink << 8) | kBlinkKnown;
+  if (p.toggle) s ^= kReverse;
+  if (p.set_fg) s = (s & ~0x0F) | front | kForegroundKnown;
+  if (p.set_bg) s = (s & ~0xF0) | (back << 4) | kBackgroundKnown;
+  p.after = s;
+  return p;
+}
+
+// The cheaper way round (a toggle is "7" or "27"); only the colours as
+// they show for an erase.
+Plan best_plan(int state, const Wanted& w, uint8_t parts, bool truecolour) {
+  Plan plain = plan(state, w, parts, truecolour, false);
+  if (parts & kForErase) return plain;
+  Plan swapped = plan(state, w, parts, truecolour, true);
+  return swapped.cost < plain.cost ? swapped : plain;
+}
+
+std::size_t put_plan(const Plan& plan, const Wanted& w, bool truecolour, char* out) {
+  if (!plan.cost) return 0;
   char* p = out;
   *p++ = '\x1b';
   *p++ = '[';
@@ -84,26 +150,77 @@ std::size_t colour_sequence(int& state, uint8_t attr, uint8_t parts, bool trueco
     if (!first) *p++ = ';';
     first = false;
   };
-  if (reset) { separate(); *p++ = '0'; }
-  if (set_blink) {
+  if (plan.reset) { separate(); *p++ = '0'; }
+  if (plan.set_blink) {
     separate();
-    if (!blink) *p++ = '2';
+    if (!w.blink) *p++ = '2';
     *p++ = '5';
-    s = (s & ~0x100) | (blink << 8) | kBlinkKnown;
   }
-  if (set_fg) {
+  if (plan.toggle) {
     separate();
-    p = put_colour(p, false, fg, truecolour);
-    s = (s & ~0x0F) | fg | kForegroundKnown;
+    if (!plan.reverse) *p++ = '2';
+    *p++ = '7';
   }
-  if (set_bg) {
+  if (plan.set_fg) {
     separate();
-    p = put_colour(p, true, bg, truecolour);
-    s = (s & ~0xF0) | (bg << 4) | kBackgroundKnown;
+    p = put_colour(p, false, plan.reverse ? w.bg : w.fg, truecolour);
+  }
+  if (plan.set_bg) {
+    separate();
+    p = put_colour(p, true, plan.reverse ? w.fg : w.bg, truecolour);
   }
   *p++ = 'm';
-  state = s;
   return static_cast<std::size_t>(p - out);
+}
+
+uint8_t shown_parts(screen::Cell cell, bool ice, bool still) {
+  if (!still) return needs_of(cell, ice);
+  return cell.ch == 0xDB ? kNeedForeground : needs_of(cell, ice) & ~kNeedBlink;
+}
+
+// What the next change of the run costs after `state`: where two colours
+// take turns, keeping both (one shown by reverse video) is cheaper than
+// setting each again.
+int next_cost(int state, const screen::Cell* cells, int from, int count, bool truecolour, bool ice) {
+  for (int k = from; k < count; ++k) {
+    uint8_t parts = shown_parts(cells[k], ice, true);
+    if (!must_change(state, cells[k].attr, parts, ice)) continue;
+    return best_plan(state, wanted(cells[k].attr, ice), parts, truecolour).cost;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::size_t colour_sequence(int& state, uint8_t attr, uint8_t parts, bool truecolour, bool ice, char* out) {
+  const Wanted w = wanted(attr, ice);
+  const Plan p = best_plan(state, w, parts, truecolour);
+  state = p.after;
+  return put_plan(p, w, truecolour, out);
+}
+
+std::size_t run_sequence(int& state, const screen::Cell* cells, int i, int count, bool truecolour, bool ice,
+                         bool still, char* out) {
+  uint8_t attr = cells[i].attr, parts = shown_parts(cells[i], ice, still);
+  const uint8_t all = still ? kNeedForeground | kNeedBackground : kNeedAll;
+  if (!must_change(state, attr, parts, ice)) return 0;
+  for (int j = i + 1; j < count && parts != all; ++j) {
+    uint8_t more = shown_parts(cells[j], ice, still) & ~parts;
+    if (!more) continue;
+    attr = merge_parts(attr, cells[j].attr, more, ice);
+    parts |= more;
+  }
+  const Wanted w = wanted(attr, ice);
+  Plan p = best_plan(state, w, parts, truecolour);
+  if (still) {
+    // A still picture's row is known whole: look one change ahead.
+    Plan plain = plan(state, w, parts, truecolour, false), swapped = plan(state, w, parts, truecolour, true);
+    int plain_total = plain.cost + next_cost(plain.after, cells, i + 1, count, truecolour, ice);
+    int swapped_total = swapped.cost + next_cost(swapped.after, cells, i + 1, count, truecolour, ice);
+    p = swapped_total < plain_total ? swapped : plain;
+  }
+  state = p.after;
+  return put_plan(p, w, truecolour, out);
 }
 
 }  // namespace terminal

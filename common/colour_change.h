@@ -1,7 +1,9 @@
 // The fewest SGR bytes that make the terminal show a cell's colours: none
 // when the parts the cell shows are right already (a blank shows no
 // foreground and no blink, a full block no background), else one sequence
-// with only the parts that differ from what the terminal has.
+// with only the parts that differ from what the terminal has. Colours that
+// swap places (a pattern of two colours, either way round) are reverse
+// video on and off: a few bytes where 24-bit colour takes thirty.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -13,14 +15,20 @@ namespace terminal {
 // What of its attribute a cell shows: a blank its background, a full
 // block (unless it blinks) its foreground, anything else all of it.
 enum Needs : uint8_t { kNeedForeground = 1, kNeedBackground = 2, kNeedBlink = 4, kNeedAll = 7 };
+// With the parts: the background is for an erase or a scroll, which fill
+// with the background as set, never the one reverse video shows.
+constexpr uint8_t kForErase = 8;
 uint8_t needs_of(screen::Cell cell, bool ice);
 
 // The terminal's colours as the writer knows them, kept in the segment as
 // one int: -1 when nothing is known (another writer may have left any
 // attribute set, so the next change starts with a reset). Otherwise
 // foreground (bits 0-3), background (4-7, 8-15 being iCE's bright ones),
-// blink (bit 8), and which of the three is known (bits 9-11).
+// blink (bit 8), and which of the three is known (bits 9-11); reverse video
+// (bit 12) shows the two colours the other way round. The colours are
+// those set: what shows is swapped when bit 12 is on.
 constexpr int kUnknownColours = -1;
+constexpr int kLargestColourState = 0x1FFF;
 
 // Whether the terminal must change its colours to show the parts `needs`
 // of `attr` right. With `ice` the blink bit is a bright background.
@@ -33,5 +41,17 @@ uint8_t merge_parts(uint8_t attr, uint8_t other, uint8_t parts, bool ice);
 // had to be reset.
 constexpr std::size_t kColourChangeRoom = 48;
 std::size_t colour_sequence(int& state, uint8_t attr, uint8_t parts, bool truecolour, bool ice, char* out);
+
+// For cell `i` of a run of `count` cells: the change (if one is due) to
+// the parts it shows, with the parts it does not show taken from the next
+// cells that want them, so that they need no sequence of their own (a
+// blank's sequence carries the foreground of the text after it). `still`:
+// the cells as a still picture, without blink (a blinking full block shows
+// just its foreground). 0 when no change is due.
+std::size_t run_sequence(int& state, const screen::Cell* cells, int i, int count, bool truecolour, bool ice,
+                         bool still, char* out);
+
+// The state after ESC[0m: no blink, no reverse video, the terminal's own colours.
+constexpr int kColoursReset = 1 << 11;
 
 }  // namespace terminal

@@ -127,13 +127,17 @@ void write_last_screen() {
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < kCols; ++c)
       if (m.cells[r][c].ch != ' ' && m.cells[r][c].ch != 0 && m.cells[r][c].ch != 255) last = r;
-  // One write for the whole screen, each row with only the colour changes it shows.
+  // One write for the whole screen, each row with only the colour changes it
+  // shows. The terminal's own palette is back by now: where it has 24-bit
+  // colour the VGA colours stay exact.
+  const terminal::Caps& caps = g.seg->caps;
+  const bool exact = g.seg->truecolour || (caps.colours == terminal::kColoursPalette && caps.truecolour);
   static char text[kRows * (terminal::kFlowingRowMax + 2)];
   std::size_t n = 0;
   for (int r = 0; r <= last; ++r) {
     int end = kCols;
     while (end > 0 && (m.cells[r][end - 1].ch == ' ' || m.cells[r][end - 1].ch == 0)) --end;
-    n += terminal::flowing_row(m.cells[r], end, g.seg->truecolour, text + n);
+    n += terminal::flowing_row(m.cells[r], end, exact, g.seg->ice_colours, text + n);
     text[n++] = '\r';
     text[n++] = '\n';
   }

@@ -19,6 +19,8 @@
 #include <initializer_list>
 #include <new>
 
+#include "colour_change.h"
+
 namespace segment {
 namespace {
 
@@ -307,7 +309,7 @@ void keep_in_bounds(Segment* s) {
   keep_within(m.saved_col, 0, screen::kCols - 1, 0);
   keep_within(s->term_row, -1, screen::kRows - 1, -1);
   keep_within(s->term_col, -1, screen::kCols - 1, -1);
-  keep_within(s->term_attr, -1, 255, -1);
+  keep_within(s->term_attr, -1, terminal::kLargestColourState, -1);
   if (s->drive != 0 && (s->drive < 'A' || s->drive > 'Z')) s->drive = 0;
   for (auto& dir : s->dirs) {
     dir[kDirLength - 1] = '\0';

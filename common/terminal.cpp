@@ -20,30 +20,12 @@
 namespace terminal {
 namespace {
 
-constexpr uint8_t kVga[16][3] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
-// PC colour number to ANSI colour index.
-constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 // Decimal digits of 0..999 without printf (the writer formats a number for
 // nearly every cell it moves to).
 char* put_number(char* out, int n) {
   if (n >= 100) *out++ = static_cast<char>('0' + n / 100);
   if (n >= 10) *out++ = static_cast<char>('0' + n / 10 % 10);
   *out++ = static_cast<char>('0' + n % 10);
-  return out;
-}
-
-char* put_rgb(char* out, const char* lead, const uint8_t* rgb) {
-  while (*lead) *out++ = *lead++;
-  for (int i = 0; i < 3; ++i) {
-    *out++ = ';';
-    out = put_number(out, rgb[i]);
-  }
   return out;
 }
 
@@ -79,25 +61,6 @@ bool restore_from(Saved* saved, int out_fd, int tty_fd) {
 }
 
 }  // namespace
-
-std::size_t attr_sequence(uint8_t attr, bool truecolour, bool ice, char* out) {
-  int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
-  bool blink = attr & 0x80;
-  if (ice && blink) { bg |= 8; blink = false; }
-  char* p = out;
-  for (char c : {'\x1b', '[', '0', ';'}) *p++ = c;
-  if (truecolour) {
-    p = put_rgb(p, "38;2", kVga[fg]);
-    p = put_rgb(p, ";48;2", kVga[bg]);
-  } else {
-    p = put_number(p, (fg & 8 ? 90 : 30) + kPcToAnsi[fg & 7]);
-    *p++ = ';';
-    p = put_number(p, (bg & 8 ? 100 : 40) + kPcToAnsi[bg & 7]);
-  }
-  if (blink) { *p++ = ';'; *p++ = '5'; }
-  *p++ = 'm';
-  return static_cast<std::size_t>(p - out);
-}
 
 void Writer::emit(std::string_view bytes) {
   if (bytes.size() <= sizeof buf_ - used_) {
@@ -233,17 +196,8 @@ void Writer::set_colours(uint8_t attr, uint8_t needs) {
 // show go along in the same sequence as the next cells that show them want
 // them (a blank's sequence carries the foreground of the text after it).
 void Writer::set_colours_in_run(const screen::Cell* cells, int i, int count) {
-  const bool ice = seg_->ice_colours;
-  uint8_t attr = cells[i].attr, parts = needs_of(cells[i], ice);
-  if (!must_change(seg_->term_attr, attr, parts, ice)) return;
-  for (int j = i + 1; j < count && parts != kNeedAll; ++j) {
-    uint8_t more = needs_of(cells[j], ice) & ~parts;
-    if (!more) continue;
-    attr = merge_parts(attr, cells[j].attr, more, ice);
-    parts |= more;
-  }
   char b[kColourChangeRoom];
-  std::size_t n = colour_sequence(seg_->term_attr, attr, parts, seg_->truecolour, ice, b);
+  std::size_t n = run_sequence(seg_->term_attr, cells, i, count, seg_->truecolour, seg_->ice_colours, false, b);
   if (n) emit({b, n});
 }
 
@@ -280,7 +234,7 @@ void Writer::scrolled_up() {
   // scrolls just it. The new row takes the model's current attribute.
   const Geometry& g = geometry();
   if (!g.margins) {
-    set_colours(seg_->model.attr, kNeedBackground);
+    set_colours(seg_->model.attr, kNeedBackground | kForErase);
     // The terminal fills the new row with that background, as the model does.
     emit("\x1b[25;1H\n");
   } else {
@@ -291,7 +245,7 @@ void Writer::scrolled_up() {
     seg_->term_row = seg_->term_col = -1;
     move(screen::kRows - 1, 0);
     emit("\n");
-    set_colours(seg_->model.attr, kNeedBackground);
+    set_colours(seg_->model.attr, kNeedBackground | kForErase);
     emit("\x1b[80X");
   }
   seg_->term_row = 24;
@@ -306,7 +260,7 @@ void Writer::blank_console() {
   for (int r = 0; r < screen::kRows; ++r) {
     seg_->term_row = seg_->term_col = -1;
     move(r, 0);
-    set_colours(seg_->model.cells[r][0].attr, kNeedBackground);
+    set_colours(seg_->model.cells[r][0].attr, kNeedBackground | kForErase);
     emit("\x1b[80X");
   }
 }
@@ -316,7 +270,7 @@ void Writer::cleared() {
     if (seg_->ice_colours) { seg_->ice_colours = 0; forget_state(); }
     seg_->pixel.nine_dots = 0;  // so does the letter spacing of the pixel screen
   }
-  set_colours(seg_->model.attr, kNeedBackground);
+  set_colours(seg_->model.attr, kNeedBackground | kForErase);
   if (seg_->overdrawn) emit("\x1b_Ga=d\x1b\\");  // pictures placed as kitty graphics go too
   if (geometry().margins) {
     blank_console();
@@ -434,36 +388,20 @@ void size(int out_fd, int* cols, int* rows) {
   else { *cols = *rows = 0; }
 }
 
-std::size_t flowing_row(const screen::Cell* cells, int count, bool truecolour, char* out) {
+std::size_t flowing_row(const screen::Cell* cells, int count, bool truecolour, bool ice, char* out) {
   char* p = out;
-  int fg = -1, bg = -1;  // what the terminal shows now; -1: its own colour
+  int state = kColoursReset;
   for (int i = 0; i < count; ++i) {
-    const uint8_t ch = cells[i].ch;
-    const int want_fg = cells[i].attr & 0x0F, want_bg = (cells[i].attr >> 4) & 0x07;
-    const bool send_fg = ch != ' ' && ch != 0 && ch != 255 && want_fg != fg;
-    const bool send_bg = ch != 219 && want_bg != bg;
-    if (send_fg || send_bg) {
-      *p++ = '\x1b';
-      *p++ = '[';
-      if (send_fg) {
-        if (truecolour) p = put_rgb(p, "38;2", kVga[want_fg]);
-        else p = put_number(p, (want_fg & 8 ? 90 : 30) + kPcToAnsi[want_fg & 7]);
-        fg = want_fg;
-      }
-      if (send_fg && send_bg) *p++ = ';';
-      if (send_bg) {
-        if (truecolour) p = put_rgb(p, "48;2", kVga[want_bg]);
-        else p = put_number(p, 40 + kPcToAnsi[want_bg]);
-        bg = want_bg;
-      }
-      *p++ = 'm';
-    }
-    std::string_view g = cp437::glyph(ch);
+    p += run_sequence(state, cells, i, count, truecolour, ice, true, p);
+    std::string_view g = cp437::glyph(cells[i].ch);
     std::memcpy(p, g.data(), g.size());
     p += g.size();
   }
-  std::memcpy(p, "\x1b[0m", 4);
-  return static_cast<std::size_t>(p + 4 - out);
+  if (state != kColoursReset) {
+    std::memcpy(p, "\x1b[0m", 4);
+    p += 4;
+  }
+  return static_cast<std::size_t>(p - out);
 }
 
 }  // namespace terminal

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "colour_change.h"
 #include "screen.h"
 #include "segment.h"
 #include "terminal_saved.h"
@@ -44,17 +45,14 @@ class Writer final : public screen::Sink {
   std::size_t used_ = 0;
 };
 
-// SGR sequence that selects an attribute byte (for tests and the writer).
-std::size_t attr_sequence(uint8_t attr, bool truecolour, bool ice, char* out);
-
 // One row of cells as text that flows from wherever the cursor is (the
 // last screen, written to the normal screen at the end): the glyphs with
 // only the colour changes that a cell shows (a blank shows no foreground,
 // a full block no background), from the terminal's own colours at the
-// start to "ESC[0m" at the end. Blink is not shown. OUT needs
-// kFlowingRowMax bytes.
-constexpr std::size_t kFlowingRowMax = screen::kCols * (4 + 40) + 8;
-std::size_t flowing_row(const screen::Cell* cells, int count, bool truecolour, char* out);
+// start to "ESC[0m" at the end (when it set any). Blink is not shown; with `ice` the blink
+// bit is a bright background. OUT needs kFlowingRowMax bytes.
+constexpr std::size_t kFlowingRowMax = screen::kCols * (4 + kColourChangeRoom) + 8;
+std::size_t flowing_row(const screen::Cell* cells, int count, bool truecolour, bool ice, char* out);
 
 // Terminal set-up by the program that owns it: raw input, alternate screen,
 // scroll region of 25 rows. The user's settings and the undo of every

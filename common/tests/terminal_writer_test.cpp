@@ -72,6 +72,13 @@ TEST(TerminalWriter, ColoursOnlyWhereCellsShowThem) {
        "\x1b[38;2;255;255;85;48;2;170;0;0my"},
       {"16 colours: bright foreground as 90-97", {{0, 0, 'x', 0x07}, {0, 1, 'y', 0x0C}}, "\x1b[91my", false},
       {"iCE: the blink bit is a bright background", {{0, 0, 'x', 0x07}, {0, 1, 'y', 0xC7}}, "\x1b[101my", false, true},
+      {"colours swapped are reverse video", {{0, 0, 'x', 0x42}, {0, 1, 'y', 0x24}}, "\x1b[7my"},
+      {"and back", {{0, 0, 'x', 0x42}, {0, 1, 'y', 0x24}, {0, 2, 'z', 0x42}}, "\x1b[7my\x1b[27mz"},
+      {"under reverse video a new colour is set where it shows",
+       {{0, 0, 'x', 0x42}, {0, 1, 'y', 0x24}, {0, 2, 'z', 0x14}}, "\x1b[7my\x1b[38;2;0;0;170mz"},
+      {"16 colours: swapped too", {{0, 0, 'x', 0x42}, {0, 1, 'y', 0x24}}, "\x1b[7my", false},
+      {"iCE: a bright background swapped into the foreground", {{0, 0, 'x', 0xC1}, {0, 1, 'y', 0x1C}},
+       "\x1b[7my", false, true},
       {"iCE: a full block with the blink bit does not blink", {{0, 0, 0xDB, 0x0E}, {0, 1, 0xDB, 0x9E}},
        "\xe2\x96\x88", true, true},
   };

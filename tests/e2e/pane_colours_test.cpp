@@ -1,10 +1,13 @@
 // The colours the writer sends, read back from a real terminal: after
 // "type" of the corpus pictures (and of a picture with blink, iCE colours,
 // blanks and full blocks in every colour), each cell of a tmux pane looks
-// as the screen model says, in 24-bit colour and with the palette set. A
-// cell is compared by what it shows: a blank only its background, a full
-// block without blink only its foreground.
+// as the screen model says, in 24-bit colour and with the palette set, and
+// so does the last screen left on the normal screen at the end (a still:
+// nothing blinks there). A cell is compared by what it shows: a blank only
+// its background, a full block without blink only its foreground, reverse
+// video its colours swapped.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -40,7 +43,7 @@ Rgb vga(int pc) { return {vga::kPalette[pc][0], vga::kPalette[pc][1], vga::kPale
 std::vector<PaneCell> read_pane(const std::string& text, int* indexed) {
   std::vector<PaneCell> cells(25 * 80);
   Rgb fg, bg;
-  bool blink = false;
+  bool blink = false, reverse = false;
   int row = 0, col = 0;
   for (std::size_t i = 0; i < text.size();) {
     unsigned char c = static_cast<unsigned char>(text[i]);
@@ -56,9 +59,11 @@ std::vector<PaneCell> read_pane(const std::string& text, int* indexed) {
       p.push_back(have ? n : 0);
       for (std::size_t k = 0; k < p.size(); ++k) {
         int v = p[k];
-        if (v == 0) { fg = bg = Rgb{}; blink = false; }
+        if (v == 0) { fg = bg = Rgb{}; blink = reverse = false; }
         else if (v == 5) blink = true;
         else if (v == 25) blink = false;
+        else if (v == 7) reverse = true;
+        else if (v == 27) reverse = false;
         else if ((v == 38 || v == 48) && k + 4 < p.size() && p[k + 1] == 2) {
           (v == 38 ? fg : bg) = Rgb{p[k + 2], p[k + 3], p[k + 4]};
           k += 4;
@@ -74,7 +79,8 @@ std::vector<PaneCell> read_pane(const std::string& text, int* indexed) {
     }
     if (c == '\n') { ++row; col = 0; ++i; continue; }
     std::size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-    if (row < 25 && col < 80) cells[row * 80 + col] = PaneCell{text.substr(i, len), fg, bg, blink};
+    if (row < 25 && col < 80)
+      cells[row * 80 + col] = PaneCell{text.substr(i, len), reverse ? bg : fg, reverse ? fg : bg, blink};
     ++col;
     i += len;
   }
@@ -89,10 +95,11 @@ std::string look(const std::string& glyph, Rgb fg, Rgb bg, bool blink) {
   return "'" + glyph + "' " + rgb(fg) + " on " + rgb(bg) + (blink ? " blinking" : "");
 }
 
-std::string model_look(screen::Cell c, bool ice) {
+std::string model_look(screen::Cell c, bool ice, bool still = false) {
   int fg = c.attr & 0x0F, bg = (c.attr >> 4) & 7;
   bool blink = c.attr & 0x80;
   if (ice && blink) { bg |= 8; blink = false; }
+  if (still) blink = false;
   return look(std::string(cp437::glyph(c.ch)), vga(fg), vga(bg), blink);
 }
 
@@ -141,37 +148,56 @@ std::vector<Picture> pictures() {
   return out;
 }
 
+// Cells of the pane that do not look as the model says (three reported);
+// `indexed` counts colours left to the terminal's palette.
+int wrong_cells(const harness::TmuxPane& pane, const screen::Model& model, bool ice, bool still,
+                const std::string& what, int* indexed) {
+  std::vector<PaneCell> shown = read_pane(pane.capture_with_escapes(), indexed);
+  int wrong = 0;
+  for (int r = 0; r < 25; ++r) {
+    for (int c = 0; c < 80; ++c) {
+      const PaneCell& p = shown[r * 80 + c];
+      const screen::Cell cell = model.cells[r][c];
+      std::string want = model_look(cell, ice, still);
+      // capture-pane leaves out what the terminal cleared and nothing
+      // wrote since (its background cannot be read back): a blank. The
+      // last screen leaves out blanks at the ends of rows.
+      if (p.glyph.empty() && cp437::glyph(cell.ch) == " ") continue;
+      std::string got = look(p.glyph, p.fg, p.bg, p.blink);
+      if (want != got && ++wrong <= 3)
+        ADD_FAILURE() << what << " row " << r << " col " << c << ": " << got << ", not " << want;
+    }
+  }
+  return wrong;
+}
+
 TEST(PaneColours, EveryCellLooksAsTheModelSays) {
   for (const char* colours : {"24bit", "palette"}) {
     for (const Picture& pic : pictures()) {
       harness::Drive d;
       d.write_file("pic.ans", pic.bytes);
       auto model = d.run(harness::bin_path("kit_probe"), {.keys = "x"}, {"commands-wait", "cls", "type pic.ans"});
-      harness::TmuxPane pane(std::string("PACK_COLOURS=") + colours + " DOS_DRIVE_C='" + d.root() + "' COMSPEC='" +
-                                 harness::bin_path("doscmd") + "' '" + harness::bin_path("kit_probe") +
-                                 "' commands-wait cls 'type pic.ans'",
-                             d.root());
+      // One row more than the console: the last screen's final line feed
+      // scrolls nothing away.
+      harness::TmuxPane pane(std::string("COLORTERM=truecolor PACK_COLOURS=") + colours + " DOS_DRIVE_C='" +
+                                 d.root() + "' COMSPEC='" + harness::bin_path("doscmd") + "' '" +
+                                 harness::bin_path("kit_probe") + "' commands-wait cls 'type pic.ans'; sleep 60",
+                             d.root(), 80, 26);
       pane.settled_rows();
+      const std::string what = std::string(colours) + " " + pic.name;
       int indexed = 0;
-      std::vector<PaneCell> shown = read_pane(pane.capture_with_escapes(), &indexed);
-      int wrong = 0;
-      for (int r = 0; r < 25; ++r) {
-        for (int c = 0; c < 80; ++c) {
-          const PaneCell& p = shown[r * 80 + c];
-          const screen::Cell cell = model.screen.cells[r][c];
-          std::string want = model_look(cell, model.ice_colours);
-          // capture-pane leaves out what the terminal cleared and nothing
-          // wrote since (its background cannot be read back): a blank.
-          if (p.glyph.empty() && cp437::glyph(cell.ch) == " ") continue;
-          std::string got = look(p.glyph, p.fg, p.bg, p.blink);
-          if (want != got && ++wrong <= 3)
-            ADD_FAILURE() << colours << " " << pic.name << " row " << r << " col " << c << ": " << got << ", not " << want;
-        }
-      }
-      EXPECT_EQ(wrong, 0) << colours << " " << pic.name;
+      EXPECT_EQ(wrong_cells(pane, model.screen, model.ice_colours, false, what, &indexed), 0) << what;
       if (std::string(colours) == "24bit") EXPECT_EQ(indexed, 0) << pic.name << ": a colour left to the terminal's palette";
       else EXPECT_GT(indexed, 0) << pic.name;
       pane.send_keys("x", true);
+      for (int i = 0; i < 250 && pane.format("#{alternate_on}") != "0"; ++i) usleep(20000);
+      ASSERT_EQ(pane.format("#{alternate_on}"), "0") << what << ": the program did not end";
+      pane.settled_rows();
+      // The terminal's own palette is back: the last screen is in 24-bit colour.
+      int last_indexed = 0;
+      EXPECT_EQ(wrong_cells(pane, model.screen, model.ice_colours, true, what + ", last screen", &last_indexed), 0)
+          << what << ", last screen";
+      EXPECT_EQ(last_indexed, 0) << what << ": the last screen left a colour to the terminal's palette";
     }
   }
 }

@@ -86,7 +86,7 @@ FUZZ_UNTRACED void check_all_fields() {
   FUZZ_CHECK(wrap <= 1, "wrap flag neither true nor false");
   FUZZ_CHECK(s->term_row >= -1 && s->term_row < kRows && s->term_col >= -1 && s->term_col < kCols,
              "terminal cursor out of range");
-  FUZZ_CHECK(s->term_attr >= -1 && s->term_attr <= 255, "terminal attribute out of range");
+  FUZZ_CHECK(s->term_attr >= -1 && s->term_attr <= terminal::kLargestColourState, "terminal colours out of range");
   FUZZ_CHECK(s->last_key >= 0 && s->last_key <= 255, "last key out of range");
   FUZZ_CHECK(s->drive == 0 || (s->drive >= 'A' && s->drive <= 'Z'), "drive out of range");
   for (char d = 'A'; d <= 'Z'; ++d) {

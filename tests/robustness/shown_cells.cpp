@@ -37,15 +37,15 @@ std::string utf8(char32_t c) {
 }
 
 std::string describe(const cells_test::TermCell& t) {
-  // The colours as written: a reverse cell shows them swapped.
-  const std::string fg = colour(t.reverse ? t.bg : t.fg), bg = colour(t.reverse ? t.fg : t.bg);
-  if (t.ch == U' ' && !t.reverse && !t.underline) return "blank on " + bg;
+  // What the cell shows: the colours as shown (reverse video swaps them,
+  // and swapped colours look the same however they were sent).
+  const std::string fg = colour(t.fg), bg = colour(t.bg);
+  if (t.ch == U' ' && !t.underline) return "blank on " + bg;
   // A full block that does not blink covers its background.
-  if (t.ch == U'\u2588' && !t.reverse && !t.blink) return "block of " + fg + (t.bold ? " bold" : "");
+  if (t.ch == U'\u2588' && !t.blink) return "block of " + fg + (t.bold ? " bold" : "");
   std::string d = "'" + utf8(t.ch) + "' " + fg + " on " + bg;
   if (t.bold) d += " bold";
   if (t.blink) d += " blink";
-  if (t.reverse) d += " reverse";
   if (t.underline) d += " underline";
   return d;
 }
