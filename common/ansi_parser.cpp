@@ -45,20 +45,30 @@ void Parser::feed(const uint8_t* bytes, std::size_t length, Executor& out) {
         break;
       case State::Csi:
       case State::CsiIgnore:
-        if (b >= '0' && b <= '9') {
-          if (state_ == State::Csi) {
+        if ((b >= '0' && b <= '9') || b == ';') {
+          if (state_ == State::CsiIgnore) break;
+          // Parameters come in runs (most of a picture's bytes are colour
+          // changes): the run is read here in one go.
+          for (;;) {
             if (count_ == 0) count_ = 1;
-            int& p = params_[count_ - 1];
-            if (p < 0) p = 0;
-            if (p < 1000) p = p * 10 + (b - '0');
-            else p = 9999;
-            have_digit_ = true;
-          }
-        } else if (b == ';') {
-          if (state_ == State::Csi) {
-            if (count_ == 0) count_ = 1;
-            if (count_ == kMaxParams) state_ = State::CsiIgnore;
-            else ++count_;
+            if (b == ';') {
+              if (count_ == kMaxParams) {
+                state_ = State::CsiIgnore;
+                break;
+              }
+              ++count_;
+            } else {
+              int& p = params_[count_ - 1];
+              if (p < 0) p = 0;
+              if (p < 1000) p = p * 10 + (b - '0');
+              else p = 9999;
+              have_digit_ = true;
+            }
+            if (i + 1 == length) break;
+            const uint8_t next = bytes[i + 1];
+            if (!((next >= '0' && next <= '9') || next == ';')) break;
+            b = next;
+            ++i;
           }
         } else if ((b == '?' || b == '=' || b == '>' || b == '<') && count_ == 0 && !have_digit_ && private_ == 0) {
           private_ = static_cast<char>(b);

@@ -3,6 +3,8 @@
 // terminal's palette may have been set to the VGA values.
 #include "colour_change.h"
 
+#include <cstring>
+
 #include "vga_palette.h"
 
 namespace terminal {
@@ -11,36 +13,61 @@ namespace {
 constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int kForegroundKnown = 1 << 9, kBackgroundKnown = 1 << 10, kBlinkKnown = kColoursReset, kReverse = 1 << 12;
 
-char* put_number(char* out, int n) {
-  if (n >= 100) *out++ = static_cast<char>('0' + n / 100);
-  if (n >= 10) *out++ = static_cast<char>('0' + n / 10 % 10);
-  *out++ = static_cast<char>('0' + n % 10);
-  return out;
+// Each colour's SGR parameter, made once: "38;2;r;g;b" or "48;2;r;g;b"
+// (24-bit), or the 16-colour number; the writer sends one for nearly
+// every colour change of a picture.
+struct ColourText {
+  uint8_t length;
+  char text[19];
+};
+
+constexpr ColourText make_colour_text(bool truecolour, bool background, int colour) {
+  ColourText t{};
+  auto put = [&t](int n) {
+    if (n >= 100) t.text[t.length++] = static_cast<char>('0' + n / 100);
+    if (n >= 10) t.text[t.length++] = static_cast<char>('0' + n / 10 % 10);
+    t.text[t.length++] = static_cast<char>('0' + n % 10);
+  };
+  if (truecolour) {
+    put(background ? 48 : 38);
+    t.text[t.length++] = ';';
+    put(2);
+    for (int i = 0; i < 3; ++i) {
+      t.text[t.length++] = ';';
+      put(vga::kPalette[colour][i]);
+    }
+  } else {
+    put((background ? (colour & 8 ? 100 : 40) : (colour & 8 ? 90 : 30)) + kPcToAnsi[colour & 7]);
+  }
+  return t;
+}
+
+struct ColourTexts {
+  ColourText of[2][2][16];  // [truecolour][background][colour]
+};
+
+constexpr ColourTexts make_colour_texts() {
+  ColourTexts all{};
+  for (int t = 0; t < 2; ++t)
+    for (int b = 0; b < 2; ++b)
+      for (int c = 0; c < 16; ++c) all.of[t][b][c] = make_colour_text(t, b, c);
+  return all;
+}
+
+constexpr ColourTexts kColourTexts = make_colour_texts();
+
+const ColourText& colour_text(bool background, int colour, bool truecolour) {
+  return kColourTexts.of[truecolour][background][colour];
 }
 
 char* put_colour(char* out, bool background, int colour, bool truecolour) {
-  if (truecolour) {
-    *out++ = background ? '4' : '3';
-    *out++ = '8';
-    *out++ = ';';
-    *out++ = '2';
-    for (int i = 0; i < 3; ++i) {
-      *out++ = ';';
-      out = put_number(out, vga::kPalette[colour][i]);
-    }
-    return out;
-  }
-  int base = background ? (colour & 8 ? 100 : 40) : (colour & 8 ? 90 : 30);
-  return put_number(out, base + kPcToAnsi[colour & 7]);
+  const ColourText& t = colour_text(background, colour, truecolour);
+  std::memcpy(out, t.text, sizeof t.text);  // the room is there: kColourChangeRoom
+  return out + t.length;
 }
 
-int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
-
 int colour_length(bool background, int colour, bool truecolour) {
-  if (!truecolour) return digits((background ? (colour & 8 ? 100 : 40) : (colour & 8 ? 90 : 30)) + kPcToAnsi[colour & 7]);
-  int n = 4;
-  for (int i = 0; i < 3; ++i) n += 1 + digits(vga::kPalette[colour][i]);
-  return n;
+  return colour_text(background, colour, truecolour).length;
 }
 
 // The wanted colours and blink of `attr` (with iCE the blink bit is a
@@ -64,22 +91,22 @@ bool set_bg_is(int s, int colour) { return (s & kBackgroundKnown) && ((s >> 4) &
 
 }  // namespace
 
-uint8_t needs_of(screen::Cell cell, bool ice) {
-  if (cell.ch == ' ' || cell.ch == 0 || cell.ch == 0xFF) return kNeedBackground;
-  // A blinking full block shows the background in its off phase.
-  if (cell.ch == 0xDB && (ice || !(cell.attr & 0x80))) return kNeedForeground | kNeedBlink;
-  return kNeedAll;
+uint8_t parts_right(int state, uint8_t attr, bool ice) {
+  if (state < 0) return 0;
+  const Wanted w = wanted(attr, ice);
+  const bool reverse = state & kReverse;
+  // What shows: with reverse video the background set shows in front.
+  uint8_t right = 0;
+  if (reverse ? set_bg_is(state, w.fg) : set_fg_is(state, w.fg)) right |= kNeedForeground;
+  if (reverse ? set_fg_is(state, w.bg) : set_bg_is(state, w.bg)) right |= kNeedBackground;
+  if ((state & kBlinkKnown) && ((state >> 8) & 1) == w.blink) right |= kNeedBlink;
+  return right;
 }
 
 bool must_change(int state, uint8_t attr, uint8_t needs, bool ice) {
   if (state < 0) return true;
-  const Wanted w = wanted(attr, ice);
-  const bool reverse = state & kReverse;
-  if (reverse && (needs & kForErase)) return true;
-  // What shows: with reverse video the background set shows in front.
-  return ((needs & kNeedForeground) && !(reverse ? set_bg_is(state, w.fg) : set_fg_is(state, w.fg))) ||
-         ((needs & kNeedBackground) && !(reverse ? set_fg_is(state, w.bg) : set_bg_is(state, w.bg))) ||
-         ((needs & kNeedBlink) && (!(state & kBlinkKnown) || ((state >> 8) & 1) != w.blink));
+  if ((state & kReverse) && (needs & kForErase)) return true;
+  return (needs & kNeedAll & ~parts_right(state, attr, ice)) != 0;
 }
 
 uint8_t merge_parts(uint8_t attr, uint8_t other, uint8_t parts, bool ice) {
@@ -192,11 +219,34 @@ int next_cost(int state, const screen::Cell* cells, int from, int count, bool tr
 
 }  // namespace
 
+// The sequences worked out already, by what they were worked out from: a
+// picture uses a few of the possible changes again and again (the change
+// is a function of these alone). The writer's thread only.
+namespace {
+
+struct Remembered {
+  int key = -1;
+  int16_t after;
+  uint8_t length;
+  char bytes[kColourChangeRoom];
+};
+Remembered g_remembered[512];
+
+}  // namespace
+
 std::size_t colour_sequence(int& state, uint8_t attr, uint8_t parts, bool truecolour, bool ice, char* out) {
-  const Wanted w = wanted(attr, ice);
-  const Plan p = best_plan(state, w, parts, truecolour);
-  state = p.after;
-  return put_plan(p, w, truecolour, out);
+  const int key = (state + 1) | attr << 14 | (parts & (kNeedAll | kForErase)) << 22 | ice << 26 | truecolour << 27;
+  Remembered& r = g_remembered[(static_cast<uint32_t>(key) * 2654435761u) >> 23];
+  if (r.key != key) {
+    const Wanted w = wanted(attr, ice);
+    const Plan p = best_plan(state, w, parts, truecolour);
+    r.length = static_cast<uint8_t>(put_plan(p, w, truecolour, r.bytes));
+    r.after = static_cast<int16_t>(p.after);
+    r.key = key;
+  }
+  std::memcpy(out, r.bytes, kColourChangeRoom);
+  state = r.after;
+  return r.length;
 }
 
 std::size_t run_sequence(int& state, const screen::Cell* cells, int i, int count, bool truecolour, bool ice,
@@ -210,15 +260,13 @@ std::size_t run_sequence(int& state, const screen::Cell* cells, int i, int count
     attr = merge_parts(attr, cells[j].attr, more, ice);
     parts |= more;
   }
+  if (!still) return colour_sequence(state, attr, parts, truecolour, ice, out);
+  // A still picture's row is known whole: look one change ahead.
   const Wanted w = wanted(attr, ice);
-  Plan p = best_plan(state, w, parts, truecolour);
-  if (still) {
-    // A still picture's row is known whole: look one change ahead.
-    Plan plain = plan(state, w, parts, truecolour, false), swapped = plan(state, w, parts, truecolour, true);
-    int plain_total = plain.cost + next_cost(plain.after, cells, i + 1, count, truecolour, ice);
-    int swapped_total = swapped.cost + next_cost(swapped.after, cells, i + 1, count, truecolour, ice);
-    p = swapped_total < plain_total ? swapped : plain;
-  }
+  Plan plain = plan(state, w, parts, truecolour, false), swapped = plan(state, w, parts, truecolour, true);
+  int plain_total = plain.cost + next_cost(plain.after, cells, i + 1, count, truecolour, ice);
+  int swapped_total = swapped.cost + next_cost(swapped.after, cells, i + 1, count, truecolour, ice);
+  const Plan& p = swapped_total < plain_total ? swapped : plain;
   state = p.after;
   return put_plan(p, w, truecolour, out);
 }

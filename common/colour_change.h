@@ -18,7 +18,12 @@ enum Needs : uint8_t { kNeedForeground = 1, kNeedBackground = 2, kNeedBlink = 4,
 // With the parts: the background is for an erase or a scroll, which fill
 // with the background as set, never the one reverse video shows.
 constexpr uint8_t kForErase = 8;
-uint8_t needs_of(screen::Cell cell, bool ice);
+inline uint8_t needs_of(screen::Cell cell, bool ice) {
+  if (cell.ch == ' ' || cell.ch == 0 || cell.ch == 0xFF) return kNeedBackground;
+  // A blinking full block shows the background in its off phase.
+  if (cell.ch == 0xDB && (ice || !(cell.attr & 0x80))) return kNeedForeground | kNeedBlink;
+  return kNeedAll;
+}
 
 // The terminal's colours as the writer knows them, kept in the segment as
 // one int: -1 when nothing is known (another writer may have left any
@@ -33,6 +38,9 @@ constexpr int kLargestColourState = 0x1FFF;
 // Whether the terminal must change its colours to show the parts `needs`
 // of `attr` right. With `ice` the blink bit is a bright background.
 bool must_change(int state, uint8_t attr, uint8_t needs, bool ice);
+// The parts of `attr` (foreground, background, blink) that the terminal
+// shows right already in `state`.
+uint8_t parts_right(int state, uint8_t attr, bool ice);
 // `attr` with the parts `parts` taken from `other`.
 uint8_t merge_parts(uint8_t attr, uint8_t other, uint8_t parts, bool ice);
 // The sequence (at most kColourChangeRoom bytes) that brings the parts

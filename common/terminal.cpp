@@ -16,6 +16,7 @@
 #include "cp437.h"
 #include "session_record.h"
 #include "terminal_geometry.h"
+#include "terminal_output.h"
 
 namespace terminal {
 namespace {
@@ -29,18 +30,6 @@ char* put_number(char* out, int n) {
   return out;
 }
 
-void write_all(int fd, const char* p, std::size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return;  // a terminal that went away: output is lost, the program goes on
-    }
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-}
-
 // Set-up state, plain data so that a signal handler may use it. The
 // user's settings and the undo bytes are kept in the segment, where any
 // program of the run finds them.
@@ -52,6 +41,9 @@ int g_out_fd = -1, g_tty_fd = -1;
 bool restore_from(Saved* saved, int out_fd, int tty_fd) {
   if (!saved->set_up) return false;
   if (__atomic_exchange_n(&saved->restored, 1, __ATOMIC_SEQ_CST)) return false;
+  // The undo comes after the screen's last bytes, not in among them (this
+  // may run in a signal handler: a bounded wait).
+  wait_for_output_in_handler(1000);
   std::size_t n = saved->undo_length;
   if (n > sizeof saved->undo) n = 0;
   if (n) write_all(out_fd, saved->undo, n);
@@ -63,15 +55,16 @@ bool restore_from(Saved* saved, int out_fd, int tty_fd) {
 }  // namespace
 
 void Writer::emit(std::string_view bytes) {
-  if (bytes.size() <= sizeof buf_ - used_) {
+  if (bytes.size() <= kBuffer - used_) {
     // Most pieces are a glyph of 1 to 3 bytes: copied by hand.
     char* out = buf_ + used_;
     for (char c : bytes) *out++ = c;
     used_ += bytes.size();
     return;
   }
-  flush();
-  if (bytes.size() > sizeof buf_) {
+  write_full_buffer();
+  if (bytes.size() > kBuffer) {
+    flush();
     if (!geometry().too_small) {
       write_all(fd_, bytes.data(), bytes.size());
       record::output(bytes.data(), bytes.size());
@@ -82,10 +75,21 @@ void Writer::emit(std::string_view bytes) {
   used_ += bytes.size();
 }
 
-void Writer::flush() {
+void Writer::write_full_buffer() {
   if (used_ == 0) return;
   // While the terminal is too small it shows the notice, not the pack: the
   // segment keeps the truth, and a repaint shows it when there is room.
+  if (!geometry().too_small) {
+    write_behind(fd_, buf_, used_);
+    record::output(buf_, used_);
+  }
+  buf_ = buf_ == buffers_[0] ? buffers_[1] : buffers_[0];
+  used_ = 0;
+}
+
+void Writer::flush() {
+  wait_for_output();
+  if (used_ == 0) return;
   if (!geometry().too_small) {
     write_all(fd_, buf_, used_);
     record::output(buf_, used_);
@@ -187,18 +191,17 @@ void Writer::move(int row, int col, bool glyph_follows) {
 
 void Writer::set_colours(uint8_t attr, uint8_t needs) {
   if (!must_change(seg_->term_attr, attr, needs, seg_->ice_colours)) return;
-  char b[kColourChangeRoom];
-  std::size_t n = colour_sequence(seg_->term_attr, attr, needs, seg_->truecolour, seg_->ice_colours, b);
-  if (n) emit({b, n});
+  if (used_ + kColourChangeRoom > kBuffer) write_full_buffer();
+  used_ += colour_sequence(seg_->term_attr, attr, needs, seg_->truecolour, seg_->ice_colours, buf_ + used_);
 }
 
 // For a cell of a run: when a change is due, the parts this cell does not
 // show go along in the same sequence as the next cells that show them want
 // them (a blank's sequence carries the foreground of the text after it).
 void Writer::set_colours_in_run(const screen::Cell* cells, int i, int count) {
-  char b[kColourChangeRoom];
-  std::size_t n = run_sequence(seg_->term_attr, cells, i, count, seg_->truecolour, seg_->ice_colours, false, b);
-  if (n) emit({b, n});
+  // Straight into the buffer, as the glyphs.
+  if (used_ + kColourChangeRoom > kBuffer) write_full_buffer();
+  used_ += run_sequence(seg_->term_attr, cells, i, count, seg_->truecolour, seg_->ice_colours, false, buf_ + used_);
 }
 
 void Writer::cell_changed(int row, int col) {
@@ -213,7 +216,7 @@ void Writer::cell_changed(int row, int col) {
 
 void Writer::put_glyph(uint8_t ch) {
   // The glyph goes straight into the buffer: this is the hot path of "type".
-  if (used_ + 4 > sizeof buf_) flush();
+  if (used_ + 4 > kBuffer) write_full_buffer();
   std::string_view g = cp437::glyph(ch);
   std::memcpy(buf_ + used_, g.data(), 4);  // the table keeps 4 bytes a glyph
   used_ += g.size();
@@ -222,9 +225,19 @@ void Writer::put_glyph(uint8_t ch) {
 void Writer::cells_changed(int row, int col, int count) {
   if (seg_->term_row != row || seg_->term_col != col) move(row, col, true);
   const screen::Cell* cells = &seg_->model.cells[row][col];
+  const bool ice = seg_->ice_colours;
+  // The cells of a run mostly share one attribute: what the terminal shows
+  // right of it is worked out again only after a change.
+  int right_of = -1;
+  uint8_t right = 0;
   for (int i = 0; i < count; ++i) {
-    set_colours_in_run(cells, i, count);
-    put_glyph(cells[i].ch);
+    const screen::Cell c = cells[i];
+    if (c.attr != right_of || (needs_of(c, ice) & ~right)) {
+      set_colours_in_run(cells, i, count);
+      right_of = c.attr;
+      right = parts_right(seg_->term_attr, c.attr, ice);
+    }
+    put_glyph(c.ch);
   }
   seg_->term_col = col + count;
 }

@@ -39,9 +39,14 @@ class Writer final : public screen::Sink {
   // The colours of `attr` that a cell shows (colour_change.h).
   void set_colours(uint8_t attr, uint8_t needs);
   void blank_console();
+  // A full buffer is written behind (terminal_output.h) while the other
+  // one fills; flush() writes what there is and waits for all of it.
+  void write_full_buffer();
+  static constexpr std::size_t kBuffer = 65536;
   segment::Segment* seg_;
   int fd_;
-  char buf_[65536];
+  char buffers_[2][kBuffer];
+  char* buf_ = buffers_[0];
   std::size_t used_ = 0;
 };
 
