@@ -4,8 +4,9 @@ file, in turn (A B A B): what a terminal reads (bytes) and how long it
 takes, on mixed real art (every ANSI picture of the corpus, each cut at
 its end-of-file mark, one after another to about 6 MB), in 24-bit colour
 and in the 16 colours; and the fixed cost of a short "type" (a picture of
-about 3 KB): the bytes beyond iconv's, which are the terminal's set-up and
-the last screen written again on the normal screen at the end.
+about 3 KB): the terminal's set-up and the last screen written again on
+the normal screen at the end (9,727 bytes at 7f1ecfd), and all the bytes
+beyond iconv's.
 
 Usage: type_throughput.py BUILD_DIR"""
 import os
@@ -59,14 +60,21 @@ def main():
                          "iconv " + benchlib.span(pt, " ms", 1000), f"{benchlib.ratio_of(ot, pt):.2f}x",
                          goal.split(", ")[1] if goal else "")
         env = dict(base, COLORTERM="truecolor", PACK_COLOURS="24bit")
-        _, ob, _ = benchlib.pty_run([doscmd, "/C", "type short.ans"], env=env, cwd=tmp)
+        _, ob, out = benchlib.pty_run([doscmd, "/C", "type short.ans"], env=env, cwd=tmp)
         _, pb, _ = benchlib.pty_run(["iconv", "-f", "CP437", "-t", "UTF-8", short], env=env, cwd=tmp)
+        # The fixed part: the set-up (up to its clear), and the undo with
+        # the last screen written again on the normal screen.
+        setup = out.index(b"\x1b[2J") + 4
+        undo = out.rindex(b"\x1b[0m\x1b[r", 0, out.rindex(b"\x1b[?1049l"))
+        fixed = setup + len(out) - undo
         print(f"short type ({SHORT}, {os.path.getsize(short)} bytes): {ob} bytes, iconv {pb}: "
-              f"{ob - pb} bytes of fixed cost")
+              f"set-up {setup}, the picture {undo - setup}, undo and last screen {len(out) - undo}; "
+              f"{ob - pb} bytes beyond iconv's")
+        benchlib.row(f"type of a {os.path.getsize(short) / 1000:.1f} KB picture, 24-bit colour: set-up and last screen",
+                     f"{fixed} B", "", "", "fixed cost halved: <= 4,860 B (was 9,727)")
         benchlib.row(f"type of a {os.path.getsize(short) / 1000:.1f} KB picture, 24-bit colour, bytes",
                      f"{ob} B ({ob - pb} B beyond iconv's)", f"iconv {pb} B", f"{ob / pb:.2f}x",
-                     "fixed cost halved: <= 6,700 B beyond iconv's (was 13,423)")
-
+                     "(beyond iconv's was 13,423 B)")
 
 if __name__ == "__main__":
     main()
