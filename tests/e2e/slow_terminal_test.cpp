@@ -1,0 +1,91 @@
+// A terminal that reads slowly, against "type" of about a megabyte of art
+// (many of the writer's buffers, each written behind while the next one is
+// made): every byte comes out, in order, the same as for a terminal that
+// reads at once; and SIGTERM while the writes wait still ends the program
+// with the terminal given back after the screen's last bytes, never in
+// among them.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "fake_terminal.h"
+#include "harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using harness::FakeTerminal;
+
+struct Place {
+  harness::Drive drive;
+  Place() {
+    std::string art;
+    for (const auto& e : fs::directory_iterator(harness::corpus_path("ans"))) {
+      std::ifstream in(e.path(), std::ios::binary);
+      std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      art += bytes.substr(0, bytes.find('\x1a'));
+    }
+    std::string big;
+    while (big.size() < (1u << 20)) big += art;
+    drive.write_file("big.ans", big);
+  }
+  std::map<std::string, std::string> env() const {
+    return {{"DOS_DRIVE_C", drive.root()}, {"XDG_RUNTIME_DIR", drive.root()}, {"PACK_AUDIO", "none"},
+            {"PACK_SCREEN", "text"},       {"PACK_COLOURS", "24bit"}};
+  }
+};
+
+harness::TerminalProfile quiet() {
+  harness::TerminalProfile p;
+  p.cursor_report = false;
+  return p;
+}
+
+TEST(SlowTerminal, EveryByteComesOutInOrder) {
+  Place place;
+  FakeTerminal fast(quiet(), {harness::bin_path("doscmd"), "/C", "type big.ans"}, place.env());
+  ASSERT_EQ(fast.wait_exit(20000), 0);
+  FakeTerminal slow(quiet(), {harness::bin_path("doscmd"), "/C", "type big.ans"}, place.env());
+  int status = -1;
+  for (int i = 0; i < 4000 && status < 0; ++i) {
+    slow.run_for(1);
+    usleep(3000);  // the writes wait meanwhile
+    status = slow.wait_exit(0);
+  }
+  ASSERT_EQ(status, 0);
+  ASSERT_GT(fast.output().size(), 1u << 20);
+  EXPECT_TRUE(slow.output() == fast.output()) << slow.output().size() << " bytes, not " << fast.output().size();
+}
+
+TEST(SlowTerminal, SigtermWhileTheWritesWaitGivesTheTerminalBackAfterThem) {
+  Place place;
+  FakeTerminal t(quiet(), {harness::bin_path("doscmd"), "/C", "type big.ans"}, place.env());
+  ASSERT_TRUE(t.wait_for("\x1b[?1049h"));
+  t.run_for(30);
+  usleep(200000);  // nothing read: the buffers fill and wait
+  t.signal(SIGTERM);
+  EXPECT_EQ(t.wait_exit(20000), 128 + SIGTERM);
+  const std::string& out = t.output();
+  const std::size_t undo = out.rfind("\x1b[?1049l");
+  ASSERT_NE(undo, std::string::npos) << "the alternate screen was not left";
+  EXPECT_EQ(out.find("\x1b[?1049l"), undo) << "left twice";
+  // After it only the last screen, which flows: no cursor position, no
+  // clear, nothing of the alternate screen.
+  const std::string after = out.substr(undo);
+  for (const char* drawn : {"H", "J", "r", "X"}) {
+    for (std::size_t at = after.find("\x1b["); at != std::string::npos; at = after.find("\x1b[", at + 1)) {
+      std::size_t end = at + 2;
+      while (end < after.size() && ((after[end] >= '0' && after[end] <= '9') || after[end] == ';' || after[end] == '?')) ++end;
+      ASSERT_NE(after.substr(end, 1), drawn) << "a screen byte after the terminal was given back: "
+                                             << after.substr(at, end - at + 1);
+    }
+  }
+}
+
+}  // namespace
