@@ -16,27 +16,18 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib
 import benchlib  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ART = os.path.join(HERE, "..", "tests", "corpus", "ans")
 GOALS = {"24bit": 1.3, "palette": 1.05, "16": None}
-
-
-def art(name):
-    with open(os.path.join(ART, name), "rb") as f:
-        data = f.read()
-    eof = data.find(b"\x1a")
-    return data if eof < 0 else data[:eof]
 
 
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build"))
     doscmd = os.path.join(build, "bin", "doscmd")
     pairs = 3 if benchlib.quick() else 5
-    mixed = b"".join(art(n) for n in sorted(os.listdir(ART)))
     failed = False
     with tempfile.TemporaryDirectory() as tmp:
         big = os.path.join(tmp, "mixed.ans")
         with open(big, "wb") as f:
-            f.write(mixed * max(1, (6 << 20) // len(mixed)))
+            f.write(benchlib.mixed_art())
         mb = os.path.getsize(big) / 1e6
         base = dict(os.environ, DOS_DRIVE_C=tmp)
         for name in ("PACK_CONSOLE", "TMUX", "PACK_SCREEN", "PACK_BAUD"):

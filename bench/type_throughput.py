@@ -17,29 +17,20 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib
 import benchlib  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ART = os.path.join(HERE, "..", "tests", "corpus", "ans")
 SHORT = "a2u_xmascard.ans"  # 2,869 bytes
-
-
-def art(name):
-    with open(os.path.join(ART, name), "rb") as f:
-        data = f.read()
-    eof = data.find(b"\x1a")
-    return data if eof < 0 else data[:eof]
 
 
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build"))
     doscmd = os.path.join(build, "bin", "doscmd")
     pairs = 5 if benchlib.quick() else 9
-    mixed = b"".join(art(n) for n in sorted(os.listdir(ART)))
     with tempfile.TemporaryDirectory() as tmp:
         big = os.path.join(tmp, "mixed.ans")
         with open(big, "wb") as f:
-            f.write(mixed * max(1, (6 << 20) // len(mixed)))
+            f.write(benchlib.mixed_art())
         short = os.path.join(tmp, "short.ans")
         with open(short, "wb") as f:
-            f.write(art(SHORT))
+            f.write(benchlib.picture(SHORT))
         mb = os.path.getsize(big) / 1e6
         base = dict(os.environ, DOS_DRIVE_C=tmp)
         base.pop("PACK_CONSOLE", None)

@@ -164,7 +164,8 @@ Plan best_plan(int state, const Wanted& w, uint8_t parts, bool truecolour) {
   Plan plain = plan(state, w, parts, truecolour, false);
   if (parts & kForErase) return plain;
   Plan swapped = plan(state, w, parts, truecolour, true);
-  return swapped.cost < plain.cost ? swapped : plain;
+  const int later = (state & kReverse) ? 0 : 3;  // reverse video goes off again some time
+  return swapped.cost + later < plain.cost ? swapped : plain;
 }
 
 std::size_t put_plan(const Plan& plan, const Wanted& w, bool truecolour, char* out) {

@@ -87,3 +87,22 @@ def pty_run(argv, env=None, cwd=None):
 def quick():
     """PACK_BENCH_QUICK=1 (run.sh's default): the shorter form, fewer pairs."""
     return os.environ.get("PACK_BENCH_QUICK", "") not in ("", "0")
+
+
+ANSI_ART = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "corpus", "ans")
+
+
+def picture(name):
+    """A corpus ANSI picture, cut at its end-of-file mark (its SAUCE record
+    is not drawn)."""
+    with open(os.path.join(ANSI_ART, name), "rb") as f:
+        data = f.read()
+    eof = data.find(b"\x1a")
+    return data if eof < 0 else data[:eof]
+
+
+def mixed_art(size=6 << 20):
+    """Mixed real art: every ANSI picture of the corpus, one after another,
+    repeated to about `size` bytes."""
+    mixed = b"".join(picture(n) for n in sorted(os.listdir(ANSI_ART)))
+    return mixed * max(1, size // len(mixed))
