@@ -205,6 +205,7 @@ Outcome cmd_type(std::string_view args) {
     if (eof) { n = static_cast<char*>(eof) - buf; done = true; }
     out.write(std::string_view(buf, static_cast<size_t>(n)));
   }
+  out.finish();
   return Outcome::Continue;
 }
 
