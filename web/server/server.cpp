@@ -731,7 +731,8 @@ int serve(const ServerConfig& config) {
   std::printf("pack-web: serving the pack at http://%s:%u/\n", host.c_str(), unsigned(port));
   std::fflush(stdout);
   accept_loop(acceptor, registry);
-  asio::signal_set stop(io, SIGINT, SIGTERM);
+  // SIGHUP too: the terminal the server was started from has closed.
+  asio::signal_set stop(io, SIGINT, SIGTERM, SIGHUP);
   stop.async_wait([&](beast::error_code, int) {
     acceptor.close();
     // Every session's processes and drive go with the server.

@@ -312,7 +312,8 @@ def a_saved_application_swapped_for_a_fifo_stalls_nothing(server):
 
 @case
 def the_server_stopped_by_a_signal_leaves_no_process_drive_or_terminal(server):
-    for sig in (signal.SIGTERM, signal.SIGINT):
+    # SIGHUP: the terminal that ran the server was closed.
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         one = Server()
         clients = []
         for _ in range(2):
@@ -323,15 +324,14 @@ def the_server_stopped_by_a_signal_leaves_no_process_drive_or_terminal(server):
         if len(session_processes()) < 2 or len(drives_left()) < 2:
             raise AssertionError("two sessions were not running")
         one.stop(sig)
-        if one.proc.returncode != 0:
-            raise AssertionError("%s: pack-web ended with %s" % (sig.name, one.proc.returncode))
         for c in clients:
             c.close()
         end = time.time() + 5
         while time.time() < end and (session_processes() or drives_left()):
             time.sleep(0.1)
-        if session_processes() or drives_left():
-            raise AssertionError("%s left %s and %s" % (sig.name, session_processes(), drives_left()))
+        if session_processes() or drives_left() or one.proc.returncode != 0:
+            raise AssertionError("%s: pack-web ended with %s and left %s and the drives %s" % (
+                sig.name, one.proc.returncode, session_processes(), drives_left()))
 
 
 def main():
