@@ -7,6 +7,7 @@ import base64
 import os
 import random
 import re
+import resource
 import shutil
 import signal
 import socket
@@ -30,11 +31,15 @@ shutil.copy(os.path.join(BUILD, "bin/doscmd"), os.path.join(PROMPT_PACK, "dravpa
 
 
 class Server:
-    def __init__(self, *args):
+    def __init__(self, *args, files=None):
+        def limit_files():
+            if files:
+                resource.setrlimit(resource.RLIMIT_NOFILE, (files, files))
         self.proc = subprocess.Popen(
             [os.path.join(BUILD, "bin/pack-web"), "--port", "0", "--first-uid", str(FIRST_UID),
              "--pack", PROMPT_PACK, *args],
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env={**os.environ, "TMPDIR": DRIVES})
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env={**os.environ, "TMPDIR": DRIVES},
+            preexec_fn=limit_files)
         self.log = ""
         self.lock = threading.Lock()
         threading.Thread(target=self._drain, args=(self.proc.stderr,), daemon=True).start()
@@ -308,6 +313,30 @@ def a_saved_application_swapped_for_a_fifo_stalls_nothing(server):
     s.close()
     if status != 200 or result.get("status") != 404:
         raise AssertionError("with the FIFO, the download gave %s and the page %s" % (result.get("status"), status))
+
+
+@case
+def connections_past_the_servers_file_limit_wait_without_taking_a_core(server):
+    crowded = Server(files=64)
+    try:
+        held = [socket.create_connection(("127.0.0.1", crowded.port)) for _ in range(80)]
+        time.sleep(0.2)
+
+        def cpu_seconds():
+            fields = open("/proc/%d/stat" % crowded.proc.pid).read().split(") ")[1].split()
+            return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+        before = cpu_seconds()
+        time.sleep(1.5)
+        spent = cpu_seconds() - before
+        for s in held:
+            s.close()
+        # Once they are gone, the server takes connections again.
+        status, _ = http_get(crowded.port, "/", timeout=5)
+        if spent > 0.5 or status != 200:
+            raise AssertionError("with every descriptor taken the server spent %.2f s of CPU in 1.5 s; "
+                                 "then the page gave %s" % (spent, status))
+    finally:
+        crowded.stop()
 
 
 @case
