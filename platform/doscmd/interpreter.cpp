@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <strings.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -382,7 +383,19 @@ Outcome cmd_pause(std::string_view) {
 
 Outcome cmd_exit(std::string_view) { return Outcome::Exit; }
 
+// "echo off": the prompt is no longer shown (until "echo on").
+bool g_echo_on = true;
+
+bool same_word(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
 Outcome cmd_echo(std::string_view args) {
+  // "echo" alone tells the state, "echo on" and "echo off" set it, as on
+  // DOS; "echo." writes an empty line.
+  std::string_view word = trim(args);
+  if (word.empty()) { say_line(g_echo_on ? "ECHO is on" : "ECHO is off"); return Outcome::Continue; }
+  if (same_word(word, "on") || same_word(word, "off")) { g_echo_on = same_word(word, "on"); return Outcome::Continue; }
   if (!args.empty() && (args[0] == '.' || args[0] == ' ')) args.remove_prefix(1);
   say_line(args);
   return Outcome::Continue;
@@ -623,9 +636,11 @@ void run_prompt() {
       dos::Location cur = dos::current();
       // A blank line before the prompt, except after "cls": then the prompt
       // stands on the first row.
-      if (!g_screen_cleared) console::write("\r\n");
+      if (g_echo_on) {
+        if (!g_screen_cleared) console::write("\r\n");
+        console::write(std::string(1, cur.drive) + ":" + cur.dir + ">");
+      }
       g_screen_cleared = false;
-      console::write(std::string(1, cur.drive) + ":" + cur.dir + ">");
       auto line = line_input::read_line();
       if (run_line(line.view()) == Outcome::Exit) break;
     } catch (const CommandBroken&) {
