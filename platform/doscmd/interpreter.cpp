@@ -210,6 +210,23 @@ Outcome cmd_type(std::string_view args) {
   return Outcome::Continue;
 }
 
+// Whether a pattern, read into DOS's eleven places of a name, is all '?'
+// ("*.*", "????????.???", "*.???"): it matches every file, and del asks first.
+bool matches_every_name(std::string_view pattern) {
+  auto all_any = [](std::string_view part, std::size_t places) {
+    std::size_t n = 0;
+    for (char c : part) {
+      if (c == '*') return true;
+      if (c != '?') return false;
+      ++n;
+    }
+    return n >= places;
+  };
+  auto dot = pattern.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  return all_any(pattern.substr(0, dot), 8) && all_any(pattern.substr(dot + 1), 3);
+}
+
 Outcome cmd_del(std::string_view args) {
   auto w = words(args);
   if (w.size() != 1) { say_line(w.empty() ? "Required parameter missing" : "Too many parameters"); return Outcome::Continue; }
@@ -220,7 +237,7 @@ Outcome cmd_del(std::string_view args) {
     if (!pattern.empty()) t.host_dir = join(t.host_dir, dos::find_entry(t.host_dir, pattern));
     pattern = "*.*";
   }
-  if (pattern == "*.*" || pattern == "*") {
+  if (pattern == "*" || matches_every_name(pattern)) {
     // The answer is a typed line, as DOS reads it: "y" and Enter. Any
     // other answer asks again.
     say_line("All files in directory will be deleted!");

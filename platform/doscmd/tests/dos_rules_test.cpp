@@ -3,7 +3,8 @@
 // directory as copy's source means its files; a wildcard copy names each
 // file; "if exist" finds files only; rd leaves the current directory; and
 // the file a copy writes beside its target is its own, never one there;
-// "echo" alone, "echo on" and "echo off" are about echo, not text.
+// "echo" alone, "echo on" and "echo off" are about echo, not text; del
+// asks before any pattern that matches every file.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -128,6 +129,30 @@ TEST(DosRules, IfExistFindsFilesAndRdKeepsTheCurrentDirectory) {
   r = commands(d, {"rd empty"}, {.start_dir = "\\P"});
   EXPECT_FALSE(d.exists("P/EMPTY"));
   EXPECT_FALSE(screen_has(r, "Attempt"));
+}
+
+TEST(DosRules, DelAsksBeforeEveryPatternThatMatchesAllFiles) {
+  struct Case { const char* pattern; bool asks; std::vector<std::string> left; };
+  const Case cases[] = {
+      {"*.*", true, {}},           {"????????.???", true, {}}, {"*.???", true, {}},
+      {"????????.*", true, {}},    {"???*.*", true, {}},        {"?????????.????", true, {}},
+      {"???.*", false, {"long.txt", "readme"}}, {"*.t?", false, {"long.txt", "readme", "x.txt"}},
+  };
+  for (const Case& c : cases) {
+    Drive d;
+    d.write_file("P/x.txt", "x");
+    d.write_file("P/long.txt", "l");
+    d.write_file("P/x.to", "t");
+    d.write_file("P/readme", "r");
+    Drive::Options o;
+    o.keys = std::string("del ") + c.pattern + "\rn\rdel " + c.pattern + "\ry\rexit\r";
+    o.start_dir = "\\P";
+    o.log_commands = false;
+    o.timeout_seconds = 20;
+    auto r = d.run(harness::bin_path("doscmd"), o);
+    EXPECT_EQ(screen_has(r, "All files in directory will be deleted!"), c.asks) << c.pattern;
+    EXPECT_EQ(d.list("P"), c.left) << c.pattern;
+  }
 }
 
 // Lines written by each command, in order, as the rows show them.
