@@ -133,11 +133,12 @@ _panes = 0
 def seen(capture):
     """The cells of a capture-pane -e screen as the eye sees them: a blank
     shows no foreground and a full block (not blinking) no background, so
-    those colours, which the writer may leave out, are not compared."""
+    those colours, which the writer may leave out, are not compared; reverse
+    video shows the two colours swapped."""
     out = []
     for line in capture.decode("utf-8", "replace").split("\n")[:25]:
         fg = bg = None
-        blink = False
+        blink = reverse = False
         row = []
         i = 0
         while i < len(line):
@@ -149,7 +150,11 @@ def seen(capture):
                     v = p[j]
                     if v == 0:
                         fg = bg = None
-                        blink = False
+                        blink = reverse = False
+                    elif v == 7:
+                        reverse = True
+                    elif v == 27:
+                        reverse = False
                     elif v == 5:
                         blink = True
                     elif v == 25:
@@ -168,7 +173,8 @@ def seen(capture):
                 i += len(m.group(0))
                 continue
             ch = line[i]
-            row.append((ch, None if ch == " " else fg, None if ch == "\u2588" and not blink else bg, blink))
+            front, back = (bg, fg) if reverse else (fg, bg)
+            row.append((ch, None if ch == " " else front, None if ch == "\u2588" and not blink else back, blink))
             i += 1
         row += [(" ", None, None, False)] * (80 - len(row))
         out.append(row)

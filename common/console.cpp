@@ -379,6 +379,11 @@ void flush() {
   show_cursor_and_flush();
 }
 
+int64_t stream_flush_interval_ns() {
+  open();
+  return g.pixels ? pixel::kStreamFrameNs : 0;
+}
+
 void raw_output(std::string_view bytes) {
   open();
   handle_resize();

@@ -72,6 +72,10 @@ void restore_region(int top, int left, int bottom, int right, const Cell* in);
 // Writes what is pending to the terminal. Done before every key wait and
 // before a child starts.
 void flush();
+// How often a stream that shows byte by byte (a paced "type") flushes: 0,
+// after every write, for the text screen; at most once a frame interval
+// for the pixel screen, where each flush sends an image.
+int64_t stream_flush_interval_ns();
 
 // Bytes a picture viewer writes to the terminal itself (sixel, kitty or
 // chafa's symbol output). The cells of the rectangle are marked as drawn

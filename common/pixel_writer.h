@@ -2,7 +2,9 @@
 // changed, and at each frame draws them with the VGA font and sends them as
 // kitty images or sixel, the cursor as VGA's blinking underline. A frame is
 // made where the text writer would flush (before a key wait, before a child
-// starts, at the end) and when a blink phase turns during a key wait.
+// starts, at the end) and when a blink phase turns during a key wait; a
+// stream that flushes byte by byte (a paced "type") flushes at most once a
+// stream frame instead.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -21,6 +23,10 @@ namespace pixel {
 // blinking characters every 16.
 constexpr int kCursorPhaseMs = 8 * 1000 / 70;
 constexpr int kBlinkPhaseMs = 16 * 1000 / 70;
+// While a stream arrives byte by byte, the screen goes out at most 30 times
+// a second: smooth to the eye, where an image for every byte would cost
+// more than a hundred bytes of image for each byte of the stream.
+constexpr long long kStreamFrameNs = 1000000000LL / 30;
 
 class Writer final : public screen::Sink {
  public:

@@ -1,5 +1,6 @@
 // The pace of "type" at PACK_BAUD: the schedule of bytes against a clock of
-// the test's own, the skip key, and the setting itself.
+// the test's own, the skip key, how often what was sent is shown, and the
+// setting itself.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,9 +23,16 @@ struct FakeLine final : paced::PacingIo {
   struct Sent { int64_t at; std::string bytes; };
   std::vector<Sent> sent;
   int waits = 0;
+  struct Shown { int64_t at; std::size_t bytes; };  // when, and how many bytes of the stream it showed
+  std::vector<Shown> shown;
+  std::size_t bytes_sent = 0;
 
   int64_t now_ns() override { return clock; }
-  void send(std::string_view bytes) override { sent.push_back({clock, std::string(bytes)}); }
+  void send(std::string_view bytes) override {
+    sent.push_back({clock, std::string(bytes)});
+    bytes_sent += bytes.size();
+  }
+  void show() override { shown.push_back({clock, bytes_sent}); }
   bool wait_until(int64_t deadline) override {
     ++waits;
     EXPECT_GT(deadline, clock) << "a wait that is already over";
@@ -135,11 +143,90 @@ TEST(Pacing, EscSendsTheRestAtOnce) {
 
 TEST(Pacing, FullSpeedSendsAtOnceWithoutWaiting) {
   FakeLine line;
-  paced::PacedWriter w(0, line);
+  paced::PacedWriter w(0, line, kSecond / 30);
   w.write(picture(5000));
   w.write(picture(10));
+  w.finish();
   EXPECT_EQ(line.waits, 0);
   EXPECT_EQ(line.sent.size(), 2u);
+  EXPECT_TRUE(line.shown.empty()) << "the console flushes as its buffer fills, and at the next key wait";
+}
+
+// With a show interval (the pixel screen's frames) the bytes keep their
+// times; shows come at most one an interval, each byte is shown at most an
+// interval (and a wake-up's lateness) after it was sent, and the end shows
+// the last byte at once.
+TEST(Pacing, ShowsAtMostOnceAnIntervalAndTheLastByteAtTheEnd) {
+  struct Case { const char* name; int baud; std::size_t bytes; int64_t interval; int64_t late; };
+  const Case cases[] = {
+      {"9600, 1/30 s", 9600, 1200, kSecond / 30, 0},
+      {"115200, 1/30 s, wake-ups 1 ms late", 115200, 20000, kSecond / 30, 1 * kMs},
+      {"2400, 1/30 s, wake-ups 3 ms late", 2400, 600, kSecond / 30, 3 * kMs},
+      {"300: a byte takes longer than the interval", 300, 30, kSecond / 30, 0},
+      {"310: a byte takes a little less", 310, 30, kSecond / 30, 0},
+      {"2400, interval 0: every send shown", 2400, 240, 0, 0},
+  };
+  for (const auto& c : cases) {
+    FakeLine line;
+    line.late = c.late;
+    const int64_t start = line.clock;
+    paced::PacedWriter w(c.baud, line, c.interval);
+    const std::string bytes = picture(c.bytes);
+    w.write(bytes.substr(0, c.bytes / 3));
+    w.write(bytes.substr(c.bytes / 3));
+    w.finish();
+    EXPECT_EQ(line.all(), bytes) << c.name;
+    std::vector<int64_t> t = line.byte_times(start);
+    for (std::size_t k = 0; k < t.size(); ++k) {
+      ASSERT_GE(t[k], due(k, c.baud)) << c.name << ": byte " << k << " early";
+      ASSERT_LE(t[k], due(k, c.baud) + c.late) << c.name << ": byte " << k << " late";
+    }
+    ASSERT_FALSE(line.shown.empty()) << c.name;
+    EXPECT_EQ(line.shown.back().bytes, c.bytes) << c.name << ": the end shows the last byte";
+    EXPECT_EQ(line.shown.back().at, line.sent.back().at) << c.name << ": ... at once";
+    EXPECT_EQ(line.shown.front().bytes, line.sent.front().bytes.size()) << c.name << ": the first bytes show at once";
+    if (c.interval == 0) {
+      EXPECT_EQ(line.shown.size(), line.sent.size()) << c.name;
+      continue;
+    }
+    // The last show, the end's, comes when the stream stops. The others
+    // come an interval apart, or a byte's time where that is longer.
+    const int64_t gap = std::max(c.interval, due(0, c.baud)) + c.late;
+    for (std::size_t i = 1; i < line.shown.size(); ++i) {
+      if (i + 1 < line.shown.size()) {
+        ASSERT_GE(line.shown[i].at - line.shown[i - 1].at, c.interval) << c.name << ": show " << i << " too soon";
+        ASSERT_LE(line.shown[i].at - line.shown[i - 1].at, gap) << c.name << ": show " << i << " late";
+      }
+      ASSERT_GT(line.shown[i].bytes, line.shown[i - 1].bytes) << c.name << ": show " << i << " showed nothing new";
+    }
+    const int64_t took = line.sent.back().at - start;
+    EXPECT_LE(line.shown.size(), static_cast<std::size_t>(took / c.interval + 2)) << c.name;
+    // No byte waits longer than an interval to be shown.
+    std::size_t next_show = 0;
+    std::size_t k = 0;
+    for (const auto& s : line.sent) {
+      k += s.bytes.size();
+      while (line.shown[next_show].bytes < k) ++next_show;
+      ASSERT_LE(line.shown[next_show].at - s.at, c.interval + c.late) << c.name << ": byte " << k - 1;
+    }
+  }
+}
+
+TEST(Pacing, AfterEscTheRestShowsOnceAtTheEnd) {
+  FakeLine line;
+  const int64_t start = line.clock;
+  line.esc_at = start + kSecond + kMs / 3;
+  paced::PacedWriter w(9600, line, kSecond / 30);
+  const std::string bytes = picture(20000);
+  for (std::size_t at = 0; at < bytes.size(); at += 4000) w.write(bytes.substr(at, 4000));
+  const std::size_t shows = line.shown.size();
+  EXPECT_LE(shows, 32u) << "a show a frame for the paced second, one for the first bytes after Esc";
+  w.finish();
+  ASSERT_FALSE(line.shown.empty());
+  EXPECT_EQ(line.shown.back().bytes, bytes.size());
+  EXPECT_LE(line.shown.size(), shows + 1);
+  w.finish();
+  EXPECT_LE(line.shown.size(), shows + 1) << "nothing new, nothing shown";
 }
 
 TEST(BaudSetting, ReadsSpeedsFrom300To115200) {

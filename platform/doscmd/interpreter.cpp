@@ -30,6 +30,7 @@
 #include "common/line_input.h"
 #include "path_gate.h"
 #include "common/process.h"
+#include "device_copy.h"
 #include "type_output.h"
 
 namespace doscmd {
@@ -114,6 +115,8 @@ Outcome cmd_ren(std::string_view args) {
       failed = true;
       continue;
     }
+    // A device's name is there in every directory: no file takes it.
+    if (dos::device_of(target) != dos::Device::None) { failed = true; continue; }
     std::string existing = dir.find(target);
     // A name that only changes case is the same DOS name: nothing to do.
     if (!existing.empty() && existing != s) { failed = true; continue; }
@@ -194,6 +197,7 @@ Outcome cmd_type(std::string_view args) {
     if (eof) { n = static_cast<char*>(eof) - buf; done = true; }
     out.write(std::string_view(buf, static_cast<size_t>(n)));
   }
+  out.finish();
   return Outcome::Continue;
 }
 
@@ -230,25 +234,40 @@ Outcome cmd_del(std::string_view args) {
   return Outcome::Continue;
 }
 
-// "copy X NUL": each file is read to its end and the bytes go nowhere.
-Outcome copy_to_null(const std::string& dir, const std::vector<std::string>& files) {
-  int copied = 0;
-  for (const auto& f : files) {
-    std::string from = join(dir, f);
-    if (!entry_stays_inside(dir, f)) { say_line("Access denied"); continue; }
-    int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) { say_line("Access denied"); continue; }
-    char buf[65536];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0) {
-    }
-    ::close(fd);
-    if (n == 0) ++copied;
-    else say_line("File cannot be copied");
-  }
+void say_copied(int copied) {
   char msg[64];
   std::snprintf(msg, sizeof msg, "        %d file(s) copied", copied);
   say_line(msg);
+}
+
+// What a device that is not there says to a write, as DOS's critical
+// error did ("Write fault error writing device PRN").
+void say_no_device(std::string_view target) { say_line("Write fault error writing device " + device_name(target)); }
+
+// One file of a copy onto a device (the target names it): NUL reads the
+// file to its end, CON shows it whole, and a device without hardware here
+// takes nothing. False when the device is not there: the copy stops.
+bool copy_one_to_device(dos::Device device, std::string_view target, const dos::DirectoryIndex& dir,
+                        const std::string& f, TypeOutput& out, int& copied) {
+  if (!entry_stays_inside(dir.host_dir(), f)) { say_line("Access denied"); return true; }
+  switch (copy_file_to_device(device, dir.fd(), f, out)) {
+    case DeviceCopy::Copied: ++copied; break;
+    case DeviceCopy::CannotRead: say_line("Access denied"); break;
+    case DeviceCopy::ReadFailed: say_line("File cannot be copied"); break;
+    case DeviceCopy::NoDevice: say_no_device(target); return false;
+  }
+  return true;
+}
+
+// "copy X NUL", "copy X CON", "copy X PRN": the target is the device,
+// never a file of its name.
+Outcome copy_to_device(dos::Device device, std::string_view target, const dos::DirectoryIndex& dir,
+                       const std::vector<std::string>& files) {
+  TypeOutput out(baud_rate::from_environment());
+  int copied = 0;
+  for (const auto& f : files)
+    if (!copy_one_to_device(device, target, dir, f, out, copied)) break;
+  say_copied(copied);
   return Outcome::Continue;
 }
 
@@ -262,7 +281,8 @@ Outcome cmd_copy(std::string_view args) {
   dos::DirectoryIndex from_dir(src.host_dir);
   auto files = matching_files(from_dir, src.name);
   if (files.empty()) { say_line("File not found"); say_line("        0 file(s) copied"); return Outcome::Continue; }
-  if (w.size() == 2 && dos::device_of(w[1]) == dos::Device::Nul) return copy_to_null(src.host_dir, files);
+  if (w.size() == 2 && dos::device_of(w[1]) != dos::Device::None)
+    return copy_to_device(dos::device_of(w[1]), w[1], from_dir, files);
   std::string dest_dir = dos::current_host_dir();
   std::string dest_name;
   if (w.size() == 2) {
@@ -279,9 +299,16 @@ Outcome cmd_copy(std::string_view args) {
   dos::DirectoryIndex to_dir(dest_dir);
   if (!from_dir.ok() || !to_dir.ok()) { say_line("Invalid directory"); say_line("        0 file(s) copied"); return Outcome::Continue; }
   int copied = 0;
+  TypeOutput console_out(baud_rate::from_environment());
   for (const auto& f : files) {
     std::string name = dest_name.empty() ? f : has_wildcards(dest_name) ? dos::apply_rename_pattern(f, dest_name) : dest_name;
     if (!dos::valid_short_name(name) && name != f) { say_line("Invalid filename or file not found"); continue; }
+    // A name that a pattern made (or a host file's own name) may be a
+    // device's: the copy goes to the device, as DOS's would.
+    if (dos::Device device = dos::device_of(name); device != dos::Device::None) {
+      if (!copy_one_to_device(device, name, from_dir, f, console_out, copied)) break;
+      continue;
+    }
     std::string existing = to_dir.find(name);
     std::string to = existing.empty() ? name : existing;
     // A name that a wildcard found may be a link out of the drive.
@@ -296,9 +323,7 @@ Outcome cmd_copy(std::string_view args) {
       case CopyResult::CannotWrite: say_line("Insufficient disk space or file cannot be written"); break;
     }
   }
-  char msg[64];
-  std::snprintf(msg, sizeof msg, "        %d file(s) copied", copied);
-  say_line(msg);
+  say_copied(copied);
   return Outcome::Continue;
 }
 

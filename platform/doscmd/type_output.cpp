@@ -16,10 +16,9 @@ int64_t ConsolePacing::now_ns() {
   return static_cast<int64_t>(t.tv_sec) * 1000000000LL + t.tv_nsec;
 }
 
-void ConsolePacing::send(std::string_view bytes) {
-  console::write(bytes);
-  if (paced_) console::flush();  // each byte reaches the terminal at its time
-}
+void ConsolePacing::send(std::string_view bytes) { console::write(bytes); }
+
+void ConsolePacing::show() { console::flush(); }
 
 bool ConsolePacing::wait_until(int64_t deadline_ns) {
   if (console::take_key(kSkipKey)) return true;

@@ -4,29 +4,34 @@
 #include <string_view>
 
 #include "common/baud_rate.h"
+#include "common/console.h"
 #include "common/paced_output.h"
 
 namespace doscmd {
 
-// The console as a paced line: the monotonic clock, the stream written and
-// flushed at once, and waits that read the keyboard, so the break key works,
-// other keys stay in the type-ahead and Esc is taken as the skip key.
+// The console as a paced line: the monotonic clock, the stream written
+// into the console and shown by its flush, and waits that read the
+// keyboard, so the break key works, other keys stay in the type-ahead and
+// Esc is taken as the skip key.
 class ConsolePacing final : public paced::PacingIo {
  public:
-  explicit ConsolePacing(bool paced) : paced_(paced) {}
   int64_t now_ns() override;
   void send(std::string_view bytes) override;
+  void show() override;
   bool wait_until(int64_t deadline_ns) override;
-
- private:
-  bool paced_;  // at full speed the writer flushes when its buffer fills
 };
 
+// Paced, each byte reaches the terminal at its time: the text screen shows
+// every byte at once, the pixel screen the newest state once a frame. At
+// full speed the console flushes when its buffer fills (and at the next
+// key wait).
 class TypeOutput {
  public:
   explicit TypeOutput(baud_rate::Setting speed)
-      : io_(speed.bits_per_second > 0), writer_(speed.bits_per_second, io_) {}
+      : writer_(speed.bits_per_second, io_, speed.bits_per_second > 0 ? console::stream_flush_interval_ns() : 0) {}
   void write(std::string_view bytes) { writer_.write(bytes); }
+  // After the last write: the screen as the stream left it, shown.
+  void finish() { writer_.finish(); }
 
  private:
   ConsolePacing io_;
