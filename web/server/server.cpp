@@ -10,6 +10,7 @@
 // download, {"type":"ended",...} the pack is over, {"type":"busy"}.
 // From the tab (binary): 'K' bytes typed, 'R' cols:u16 rows:u16 a resize.
 #include "server.h"
+#include "origin.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -51,6 +52,7 @@ constexpr std::size_t kAudioDrop = 1u << 20;   // drop sound rather than lag beh
 constexpr auto kTick = std::chrono::seconds(1);
 constexpr std::size_t kInputQueue = 65536;      // keys waiting for the pack to read them
 constexpr std::size_t kMessageMax = 1u << 16;   // the largest message a tab may send
+constexpr auto kCloseGrace = std::chrono::seconds(5);  // for the last messages of an ended tab
 
 std::string json_escape(const std::string& s) {
   std::string out;
@@ -440,7 +442,8 @@ bool Tab::offered_file(const std::string& name, std::string* path_out, int* fd_o
   if (!offered_.count(name)) return false;
   int dir = open_app_dir(pack_.drive);
   if (dir < 0) return false;
-  int fd = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  // Not blocking: the session may have put a FIFO there since the offer.
+  int fd = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   close(dir);
   struct stat st;
   if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != pack_.uid ||
@@ -511,6 +514,13 @@ void Tab::finish(const std::string& reason) {
   if (queue_.empty() && !writing_) {
     ws_.async_close(websocket::close_code::normal, [self = shared_from_this()](beast::error_code) {});
   }
+  // A tab that reads no more, or never answers the close, is let go: its
+  // connection and what waits for it do not outlive the session for long.
+  timer_.expires_after(kCloseGrace);
+  timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
+    if (ec) return;
+    beast::get_lowest_layer(self->ws_).close();
+  });
 }
 
 // --- HTTP ---------------------------------------------------------------
@@ -573,8 +583,17 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   }
 
   void handle() {
+    const auto header = [this](http::field f) {
+      auto v = request_[f];
+      return std::string_view(v.data(), v.size());
+    };
+    const std::string_view host = header(http::field::host);
+    if (!host_allowed(host, is_loopback(registry_.config.listen)))
+      return reply(http::status::misdirected_request, "text/plain", "this server answers for localhost only\n");
     if (websocket::is_upgrade(request_)) {
       if (request_.target() != "/ws") return reply(http::status::not_found, "text/plain", "no such place\n");
+      if (!origin_allowed(header(http::field::origin), host))
+        return reply(http::status::forbidden, "text/plain", "only this server's own page opens the pack\n");
       stream_.expires_never();
       auto tab = std::make_shared<Tab>(stream_.release_socket(), registry_);
       tab->start(std::move(request_));

@@ -130,6 +130,7 @@ function sessionUsers(serverPid) {
 }
 
 // --- the cases ------------------------------------------------------------
+const REBIND_NAME = 'pack.rebind.example';  // a foreign site's name, pointed at 127.0.0.1
 const cases = [];
 function test(name, fn) { cases.push({ name, fn }); }
 
@@ -395,6 +396,43 @@ test('a recording plays at /play/NAME.cast', async (ctx) => {
   }
 });
 
+test('a page of another site opens no pack, nor one that points its name at 127.0.0.1', async (ctx) => {
+  // Browsers let any page open a WebSocket to any address: a page of
+  // another origin (another port of this machine) tries.
+  const target = new URL(ctx.server.url);
+  const foreign = http.createServer((req, res) => {
+    res.writeHead(200, { 'content-type': 'text/html' });
+    res.end(`<!doctype html><script>
+      window.result = { opened: false, bytes: 0, closed: false };
+      const ws = new WebSocket('ws://${target.host}/ws');
+      ws.binaryType = 'arraybuffer';
+      ws.onopen = () => { result.opened = true; ws.send(new Uint8Array([75, 110, 13])); };
+      ws.onmessage = (e) => { result.bytes += e.data.byteLength || e.data.length; };
+      ws.onclose = () => { result.closed = true; };
+    </script>`);
+  });
+  await new Promise((r) => foreign.listen(0, '127.0.0.1', r));
+  const started = () => (ctx.server.log().match(/session \w+ started/g) || []).length;
+  const before = started();
+  try {
+    const page = await ctx.browser.newPage();
+    await page.goto(`http://127.0.0.1:${foreign.address().port}/`);
+    await waitFor(page, () => window.result && (window.result.closed || window.result.bytes > 0), 'the foreign socket to close');
+    await sleep(300);
+    const result = await page.evaluate(() => window.result);
+    if (result.opened || result.bytes > 0) throw new Error(`a foreign page opened ws://${target.host}/ws and got ${result.bytes} bytes`);
+    // DNS rebinding: a site's own name, now resolving to 127.0.0.1
+    // (--host-resolver-rules), makes the pack's page its own origin.
+    const res = await page.goto(`http://${REBIND_NAME}:${target.port}/`);
+    await sleep(1500);
+    if (res.status() !== 421) throw new Error(`the page under ${REBIND_NAME} gave ${res.status()}`);
+    if (started() !== before) throw new Error('a foreign page started a session:\n' + ctx.server.log());
+    await page.close();
+  } finally {
+    foreign.close();
+  }
+});
+
 test('the server listens on loopback only unless --listen says otherwise', async (ctx) => {
   const port = new URL(ctx.server.url).port;
   const lines = sh(`ss -Hltn 'sport = :${port}'`).trim().split('\n').filter(Boolean);
@@ -412,7 +450,8 @@ test('the server listens on loopback only unless --listen says otherwise', async
                 '--disable-component-update', '--disable-sync',
                 // Tabs in the background go on drawing, as each visitor's tab is in front of them.
                 '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
-                '--disable-backgrounding-occluded-windows', '--user-data-dir=' + path.join(tmp, 'profile')];
+                '--disable-backgrounding-occluded-windows', '--user-data-dir=' + path.join(tmp, 'profile'),
+                `--host-resolver-rules=MAP ${REBIND_NAME} 127.0.0.1`];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args });
   const only = process.env.PACK_WEB_TEST;

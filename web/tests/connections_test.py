@@ -1,0 +1,362 @@
+#!/usr/bin/env python3
+"""pack-web against hostile and careless clients, over raw sockets: who may
+open a session (Origin and Host), clients that stop reading or never answer
+the close, a saved application swapped for a FIFO, and what the server leaves
+behind when it is stopped. Usage: connections_test.py BUILD_DIR"""
+import base64
+import os
+import random
+import re
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+FIRST_UID = 62000 + 16 * random.randrange(200)
+DRIVES = tempfile.mkdtemp(prefix="pack-web-conn-")
+os.chmod(DRIVES, 0o711)  # the session users pass through to their own drives
+WORK = tempfile.mkdtemp(prefix="pack-web-conn-work-")
+
+# A pack whose front end is the interpreter itself: the visitor gets its prompt.
+PROMPT_PACK = os.path.join(WORK, "prompt-pack")
+shutil.copytree(os.path.join(BUILD, "pack/tree"), PROMPT_PACK)
+shutil.copy(os.path.join(BUILD, "bin/doscmd"), os.path.join(PROMPT_PACK, "dravpack.exe"))
+
+
+class Server:
+    def __init__(self, *args):
+        self.proc = subprocess.Popen(
+            [os.path.join(BUILD, "bin/pack-web"), "--port", "0", "--first-uid", str(FIRST_UID),
+             "--pack", PROMPT_PACK, *args],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env={**os.environ, "TMPDIR": DRIVES})
+        self.log = ""
+        self.lock = threading.Lock()
+        threading.Thread(target=self._drain, args=(self.proc.stderr,), daemon=True).start()
+        line = self.proc.stdout.readline().decode()
+        m = re.search(r"http://127\.0\.0\.1:(\d+)/", line)
+        if not m:
+            raise RuntimeError("pack-web did not start: " + line + self.log)
+        self.port = int(m.group(1))
+        self.fds_at_start = self.fds()
+        # The server's probe of bubblewrap ran as the first session user;
+        # its last process may wait a moment for init to reap it.
+        end = time.time() + 5
+        while time.time() < end and session_processes():
+            time.sleep(0.05)
+
+    def _drain(self, pipe):
+        for raw in pipe:
+            with self.lock:
+                self.log += raw.decode(errors="replace")
+
+    def logged(self, pattern, seconds=10):
+        end = time.time() + seconds
+        while time.time() < end:
+            with self.lock:
+                found = re.findall(pattern, self.log)
+            if found:
+                return found
+            time.sleep(0.05)
+        raise AssertionError("the log never said %r:\n%s" % (pattern, self.log))
+
+    def fds(self):
+        return sorted(os.readlink("/proc/%d/fd/%s" % (self.proc.pid, n))
+                      for n in os.listdir("/proc/%d/fd" % self.proc.pid))
+
+    def stop(self, sig=signal.SIGTERM):
+        if self.proc.poll() is None:
+            self.proc.send_signal(sig)
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
+def session_processes():
+    out = subprocess.run(["ps", "-eo", "uid=,pid=,comm="], capture_output=True, text=True).stdout
+    return [l for l in out.splitlines() if FIRST_UID <= int(l.split()[0]) < FIRST_UID + 16]
+
+
+def drives_left():
+    return [n for n in os.listdir(DRIVES) if n.startswith("pack-web-")]
+
+
+# --- a WebSocket client, by hand, so that it can misbehave -----------------
+def connect(port, headers=None, rcvbuf=None):
+    """Opens /ws; gives (socket, status, response head)."""
+    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    if rcvbuf:
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, rcvbuf)
+    s.settimeout(10)
+    s.connect(("127.0.0.1", port))
+    h = {"Host": "127.0.0.1:%d" % port, "Upgrade": "websocket", "Connection": "Upgrade",
+         "Sec-WebSocket-Key": base64.b64encode(os.urandom(16)).decode(), "Sec-WebSocket-Version": "13"}
+    h.update(headers or {})
+    s.sendall(("GET /ws HTTP/1.1\r\n" + "".join("%s: %s\r\n" % kv for kv in h.items() if kv[1] is not None)
+               + "\r\n").encode())
+    head = b""
+    while b"\r\n\r\n" not in head:
+        chunk = s.recv(1)
+        if not chunk:
+            break
+        head += chunk
+    status = int(head.split(b" ", 2)[1]) if head.startswith(b"HTTP/") else 0
+    return s, status, head.decode(errors="replace")
+
+
+def send_frame(s, payload, opcode=2):
+    mask = os.urandom(4)
+    n = len(payload)
+    head = bytes([0x80 | opcode])
+    if n < 126:
+        head += bytes([0x80 | n])
+    elif n < 65536:
+        head += bytes([0x80 | 126]) + struct.pack(">H", n)
+    else:
+        head += bytes([0x80 | 127]) + struct.pack(">Q", n)
+    s.sendall(head + mask + bytes(b ^ mask[i % 4] for i, b in enumerate(payload)))
+
+
+def read_exact(s, n):
+    data = b""
+    while len(data) < n:
+        chunk = s.recv(n - len(data))
+        if not chunk:
+            raise EOFError
+        data += chunk
+    return data
+
+
+def read_frame(s):
+    """Gives (opcode, payload)."""
+    b0, b1 = read_exact(s, 2)
+    n = b1 & 0x7F
+    if n == 126:
+        n = struct.unpack(">H", read_exact(s, 2))[0]
+    elif n == 127:
+        n = struct.unpack(">Q", read_exact(s, 8))[0]
+    return b0 & 0x0F, read_exact(s, n)
+
+
+def read_until_close(s, seconds=15):
+    """The text messages before the server's close frame."""
+    texts, screen = [], b""
+    end = time.time() + seconds
+    while time.time() < end:
+        op, payload = read_frame(s)
+        if op == 8:
+            return texts, screen
+        if op == 1:
+            texts.append(payload.decode())
+        elif op == 2 and payload[:1] == b"T":
+            screen += payload[1:]
+    raise AssertionError("no close within %d s" % seconds)
+
+
+def wait_prompt(s, seconds=15):
+    screen = b""
+    end = time.time() + seconds
+    while b"C:\\DRAVPACK>" not in screen:
+        if time.time() > end:
+            raise AssertionError("no prompt; the screen: %r" % screen[-400:])
+        op, payload = read_frame(s)
+        if op == 2 and payload[:1] == b"T":
+            screen += payload[1:]
+    return screen
+
+
+def http_get(port, path, host=None, timeout=5):
+    s = socket.create_connection(("127.0.0.1", port), timeout=timeout)
+    s.sendall(("GET %s HTTP/1.1\r\nHost: %s\r\nConnection: close\r\n\r\n"
+               % (path, host or "127.0.0.1:%d" % port)).encode())
+    data = b""
+    while True:
+        chunk = s.recv(65536)
+        if not chunk:
+            break
+        data += chunk
+    s.close()
+    return int(data.split(b" ", 2)[1]), data
+
+
+# --- the cases ---------------------------------------------------------------
+cases = []
+
+
+def case(fn):
+    cases.append(fn)
+    return fn
+
+
+@case
+def only_this_servers_own_page_opens_a_session(server):
+    """A page of another site may open a WebSocket to any address, and one
+    whose name it points at 127.0.0.1 (DNS rebinding) sends that name as the
+    Host; neither reaches a pack. Clients that are no page (no Origin) do."""
+    p = server.port
+    table = [
+        # Origin, Host, opens?
+        (None, None, True),
+        ("http://127.0.0.1:%d" % p, None, True),
+        ("http://localhost:%d" % p, "localhost:%d" % p, True),
+        ("http://LOCALHOST:%d" % p, "localhost:%d" % p, True),
+        ("http://[::1]:%d" % p, "[::1]:%d" % p, True),
+        ("https://127.0.0.1:%d" % p, None, True),  # behind a local TLS proxy
+        ("http://evil.example", None, False),
+        ("http://127.0.0.1:%d" % (p + 1), None, False),  # another server of this machine
+        ("http://127.0.0.1:%d.evil.example" % p, None, False),
+        ("null", None, False),  # a sandboxed frame or a file
+        ("http://evil.example:%d" % p, "evil.example:%d" % p, False),  # rebinding
+        (None, "evil.example:%d" % p, False),
+        ("http://127.0.0.1.evil.example:%d" % p, "127.0.0.1.evil.example:%d" % p, False),
+    ]
+    for origin, host, opens in table:
+        s, status, head = connect(p, {"Origin": origin, **({"Host": host} if host else {})})
+        s.close()
+        if (status == 101) != opens:
+            raise AssertionError("Origin %s, Host %s: %d (%s)" % (origin, host, status, head.splitlines()[0]))
+    # Pages and files of a rebinding name are refused too.
+    status, _ = http_get(p, "/", host="evil.example:%d" % p)
+    if status == 200:
+        raise AssertionError("GET / for Host evil.example gave 200")
+    status, _ = http_get(p, "/", host="localhost:%d" % p)
+    if status != 200:
+        raise AssertionError("GET / for Host localhost gave %d" % status)
+
+
+@case
+def a_client_that_stops_reading_or_never_answers_the_close_is_let_go(server):
+    # Two sessions: one client fills its own window with the pack's output
+    # and reads no more; one reads its prompt and then stops, so that it
+    # never answers the close. A third is refused as busy and never answers.
+    stalled, status, _ = connect(server.port, rcvbuf=4096)
+    assert status == 101, status
+    wait_prompt(stalled)
+    for _ in range(4):
+        send_frame(stalled, b"Ktype dravmodz\\nightcab.dvk\r")
+    silent, status, _ = connect(server.port)
+    assert status == 101, status
+    wait_prompt(silent)
+    refused, status, _ = connect(server.port)
+    assert status == 101, status
+    time.sleep(0.5)
+    server.logged(r"(?s)ended: idle.*ended: idle")
+    # The sessions are over: within a few seconds the server holds no more
+    # than it did before they came, though all three are still connected.
+    end = time.time() + 12
+    while time.time() < end and server.fds() != server.fds_at_start:
+        time.sleep(0.2)
+    left = server.fds()
+    for c in (stalled, silent, refused):
+        c.close()
+    if left != server.fds_at_start:
+        raise AssertionError("the server still holds %s\n(at its start %s)" % (left, server.fds_at_start))
+
+
+@case
+def a_saved_application_swapped_for_a_fifo_stalls_nothing(server):
+    s, status, _ = connect(server.port)
+    assert status == 101, status
+    wait_prompt(s)
+    # The pack saves an application: a new file in its dravapp directory.
+    drive = os.path.join(DRIVES, drives_left()[0], "c", "DRAVPACK", "dravapp")
+    path = os.path.join(drive, "RIVERS.DVK")
+    with open(path, "wb") as f:
+        f.write(b"\x03" + b"\0" * 200)
+    st = os.stat(drive)
+    os.chown(path, st.st_uid, st.st_gid)
+    url = None
+    end = time.time() + 10
+    while url is None and time.time() < end:
+        op, payload = read_frame(s)
+        if op == 1 and '"file"' in payload.decode():
+            url = re.search(r'"url":"([^"]+)"', payload.decode()).group(1)
+    assert url, "no download was offered"
+    # What the session put there since is a FIFO that nobody writes.
+    os.unlink(path)
+    os.mkfifo(path)
+    os.chown(path, st.st_uid, st.st_gid)
+    result = {}
+
+    def download():
+        try:
+            result["status"] = http_get(server.port, url, timeout=4)[0]
+        except OSError as e:
+            result["status"] = repr(e)
+    t = threading.Thread(target=download, daemon=True)
+    t.start()
+    time.sleep(0.3)
+    try:
+        status, _ = http_get(server.port, "/", timeout=3)
+    except OSError as e:
+        status = repr(e)
+    t.join(5)
+    # Let a stalled server go on, for the cases after this one.
+    try:
+        w = os.open(path, os.O_WRONLY | os.O_NONBLOCK)
+        os.close(w)
+    except OSError:
+        pass
+    s.close()
+    if status != 200 or result.get("status") != 404:
+        raise AssertionError("with the FIFO, the download gave %s and the page %s" % (result.get("status"), status))
+
+
+@case
+def the_server_stopped_by_a_signal_leaves_no_process_drive_or_terminal(server):
+    for sig in (signal.SIGTERM, signal.SIGINT):
+        one = Server()
+        clients = []
+        for _ in range(2):
+            s, status, _ = connect(one.port)
+            assert status == 101, status
+            wait_prompt(s)
+            clients.append(s)
+        if len(session_processes()) < 2 or len(drives_left()) < 2:
+            raise AssertionError("two sessions were not running")
+        one.stop(sig)
+        if one.proc.returncode != 0:
+            raise AssertionError("%s: pack-web ended with %s" % (sig.name, one.proc.returncode))
+        for c in clients:
+            c.close()
+        end = time.time() + 5
+        while time.time() < end and (session_processes() or drives_left()):
+            time.sleep(0.1)
+        if session_processes() or drives_left():
+            raise AssertionError("%s left %s and %s" % (sig.name, session_processes(), drives_left()))
+
+
+def main():
+    if os.geteuid() != 0:
+        print("SKIP: the sessions' users need root")
+        return 77
+    failed = 0
+    for fn in [c for c in cases if os.environ.get("ONLY", "") in c.__name__]:
+        let_go = "let_go" in fn.__name__
+        server = Server("--sessions", "2" if let_go else "4", "--idle", "2" if let_go else "600")
+        t0 = time.time()
+        try:
+            fn(server)
+            print("ok   %s (%d ms)" % (fn.__name__, (time.time() - t0) * 1000))
+        except Exception as e:  # noqa: BLE001 - every case is reported
+            failed += 1
+            print("FAIL %s\n     %s\n--- server log ---\n%s" % (fn.__name__, e, server.log))
+        finally:
+            server.stop()
+        end = time.time() + 5
+        while time.time() < end and (session_processes() or drives_left()):
+            time.sleep(0.1)
+    shutil.rmtree(WORK, ignore_errors=True)
+    shutil.rmtree(DRIVES, ignore_errors=True)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
