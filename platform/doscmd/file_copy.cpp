@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace doscmd {
 namespace {
@@ -58,6 +59,18 @@ bool copy_data(int in, int out, off_t size) {
   }
 }
 
+// A new file beside TO_NAME in TO_DIR, to be renamed over it when whole:
+// a name of its own, made here and now (O_EXCL), so neither a file that is
+// there by that name nor a link by it (one out of the drive) is written.
+int create_beside(int to_dir, const std::string& to_name, mode_t mode, std::string& tmp) {
+  for (int i = 0; i < 1000; ++i) {
+    tmp = to_name + ".copy-tmp" + (i ? std::to_string(i) : std::string());
+    int out = ::openat(to_dir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (out >= 0 || errno != EEXIST) return out;
+  }
+  return -1;
+}
+
 }  // namespace
 
 CopyResult copy_file_at(int from_dir, const std::string& from_name, int to_dir, const std::string& to_name,
@@ -93,8 +106,8 @@ CopyResult copy_file_at(int from_dir, const std::string& from_name, int to_dir, 
   }
   if (in < 0) return CopyResult::CannotRead;
   // An existing file is replaced only by a whole copy, written beside it.
-  std::string tmp = to_name + ".copy-tmp";
-  out = ::openat(to_dir, tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  std::string tmp;
+  out = create_beside(to_dir, to_name, mode, tmp);
   if (out < 0) { ::close(in); return CopyResult::CannotWrite; }
   bool ok = copy_data(in, out, S_ISREG(from_st.st_mode) ? from_st.st_size : 0);
   ::close(in);
@@ -102,6 +115,46 @@ CopyResult copy_file_at(int from_dir, const std::string& from_name, int to_dir, 
   if (ok && renameat(to_dir, tmp.c_str(), to_dir, to_name.c_str()) == 0) return CopyResult::Copied;
   unlinkat(to_dir, tmp.c_str(), 0);
   return CopyResult::CannotWrite;
+}
+
+}  // namespace doscmd
+
+namespace doscmd {
+
+CopyResult concatenate_at(int from_dir, const std::vector<std::string>& from_names, int to_dir,
+                          const std::string& to_name) {
+  struct stat first;
+  if (from_names.empty() || fstatat(from_dir, from_names.front().c_str(), &first, 0) != 0) return CopyResult::CannotRead;
+  std::string tmp;
+  int out = create_beside(to_dir, to_name, first.st_mode & 0777, tmp);
+  if (out < 0) return CopyResult::CannotWrite;
+  // The target stays as it was until the rename: read as a source, it
+  // gives what it held.
+  CopyResult result = CopyResult::Copied;
+  char buf[65536];
+  for (const auto& name : from_names) {
+    int in = ::openat(from_dir, name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) { result = CopyResult::CannotRead; break; }
+    for (;;) {
+      ssize_t n = ::read(in, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) { result = CopyResult::CannotRead; break; }
+      if (n == 0) break;
+      // Text mode: a file ends at its byte 26.
+      const void* eof = std::memchr(buf, 26, static_cast<size_t>(n));
+      if (eof) n = static_cast<const char*>(eof) - buf;
+      if (!write_all(out, buf, static_cast<size_t>(n))) { result = CopyResult::CannotWrite; break; }
+      if (eof) break;
+    }
+    ::close(in);
+    if (result != CopyResult::Copied) break;
+  }
+  const char eof = 26;
+  if (result == CopyResult::Copied && !write_all(out, &eof, 1)) result = CopyResult::CannotWrite;
+  if (::close(out) != 0 && result == CopyResult::Copied) result = CopyResult::CannotWrite;
+  if (result == CopyResult::Copied && renameat(to_dir, tmp.c_str(), to_dir, to_name.c_str()) == 0) return result;
+  unlinkat(to_dir, tmp.c_str(), 0);
+  return result == CopyResult::Copied ? CopyResult::CannotWrite : result;
 }
 
 }  // namespace doscmd

@@ -2,6 +2,7 @@
 // directories, so that a wildcard copy resolves no path again per file.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace doscmd {
 
@@ -15,5 +16,12 @@ enum class CopyResult { Copied, SameFile, CannotRead, CannotWrite };
 // that could not be written whole is removed again.
 CopyResult copy_file_at(int from_dir, const std::string& from_name, int to_dir, const std::string& to_name,
                         bool target_exists);
+
+// Several files into one, as DOS joins them ("copy *.txt all.txt"): text
+// mode, each source up to its end-of-file byte 26 and one 26 after the
+// last. The whole is written beside TO_NAME and replaces it only when
+// done, so a target that is one of the sources is read before it goes.
+CopyResult concatenate_at(int from_dir, const std::vector<std::string>& from_names, int to_dir,
+                          const std::string& to_name);
 
 }  // namespace doscmd

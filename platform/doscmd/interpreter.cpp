@@ -90,7 +90,15 @@ Outcome cmd_md(std::string_view args) {
 Outcome cmd_rd(std::string_view args) {
   auto w = words(args);
   if (w.size() != 1) { say_line("Required parameter missing"); return Outcome::Continue; }
-  std::string host = dos::host_path(w[0]);
+  auto r = dos::resolve(w[0]);
+  // The current directory of its drive stays (DOS's own refusal): removed,
+  // it would leave the drive in no directory.
+  auto here = r ? dos::resolve(std::string(1, r->drive) + ":") : std::nullopt;
+  if (r && here && r->dir != "\\" && dos::upper(r->dir) == dos::upper(here->dir)) {
+    say_line("Attempt to remove current directory - " + std::string(1, r->drive) + ":" + dos::upper(r->dir));
+    return Outcome::Continue;
+  }
+  std::string host = r ? dos::to_host(r->drive, r->dir) : std::string();
   if (host.empty() || !is_dir(host) || rmdir(host.c_str()) != 0)
     say_line("Invalid path, not directory,\r\nor directory not empty");
   return Outcome::Continue;
@@ -260,13 +268,16 @@ bool copy_one_to_device(dos::Device device, std::string_view target, const dos::
 }
 
 // "copy X NUL", "copy X CON", "copy X PRN": the target is the device,
-// never a file of its name.
+// never a file of its name. SHOW_NAME names each file (those a wildcard found).
+template <typename ShowName>
 Outcome copy_to_device(dos::Device device, std::string_view target, const dos::DirectoryIndex& dir,
-                       const std::vector<std::string>& files) {
+                       const std::vector<std::string>& files, ShowName show_name) {
   TypeOutput out(baud_rate::from_environment());
   int copied = 0;
-  for (const auto& f : files)
+  for (const auto& f : files) {
+    show_name(f);
     if (!copy_one_to_device(device, target, dir, f, out, copied)) break;
+  }
   say_copied(copied);
   return Outcome::Continue;
 }
@@ -276,13 +287,27 @@ Outcome cmd_copy(std::string_view args) {
   if (w.empty()) { say_line("Required parameter missing"); return Outcome::Continue; }
   if (w.size() > 2) { say_line("Too many parameters"); return Outcome::Continue; }
   Target src;
-  if (!split_target(w[0], src)) { say_line("Invalid drive specification"); return Outcome::Continue; }
+  // The name of a directory copies every file in it ("copy \ZIP \P").
+  std::string typed_dir;  // the source's directory as typed, for the names shown
+  if (std::string host = dos::host_path(w[0]); !host.empty() && is_dir(host)) {
+    src = {host, "*.*"};
+    typed_dir = w[0];
+    if (typed_dir.back() != '\\' && typed_dir.back() != '/' && typed_dir.back() != ':') typed_dir += '\\';
+  } else if (split_target(w[0], src)) {
+    typed_dir = w[0].substr(0, w[0].size() - src.name.size());
+  } else {
+    say_line("Invalid drive specification");
+    return Outcome::Continue;
+  }
   // Each directory is read once.
   dos::DirectoryIndex from_dir(src.host_dir);
   auto files = matching_files(from_dir, src.name);
   if (files.empty()) { say_line("File not found"); say_line("        0 file(s) copied"); return Outcome::Continue; }
+  // Files a wildcard found are named as they go, as DOS named them.
+  const bool name_each = has_wildcards(src.name);
+  auto show_name = [&](const std::string& f) { if (name_each) say_line(dos::upper(typed_dir + f)); };
   if (w.size() == 2 && dos::device_of(w[1]) != dos::Device::None)
-    return copy_to_device(dos::device_of(w[1]), w[1], from_dir, files);
+    return copy_to_device(dos::device_of(w[1]), w[1], from_dir, files, show_name);
   std::string dest_dir = dos::current_host_dir();
   std::string dest_name;
   if (w.size() == 2) {
@@ -299,8 +324,28 @@ Outcome cmd_copy(std::string_view args) {
   dos::DirectoryIndex to_dir(dest_dir);
   if (!from_dir.ok() || !to_dir.ok()) { say_line("Invalid directory"); say_line("        0 file(s) copied"); return Outcome::Continue; }
   int copied = 0;
+  // Several files onto one name are joined into it ("copy *.txt all.txt"),
+  // never copied over each other in turn.
+  if (files.size() > 1 && !dest_name.empty() && !has_wildcards(dest_name) && dos::device_of(dest_name) == dos::Device::None) {
+    if (!dos::valid_short_name(dest_name)) { say_line("Invalid filename or file not found"); say_copied(0); return Outcome::Continue; }
+    std::string existing = to_dir.find(dest_name);
+    std::string to = existing.empty() ? dest_name : existing;
+    bool inside = existing.empty() || entry_stays_inside(dest_dir, to);
+    for (const auto& f : files) inside = inside && entry_stays_inside(src.host_dir, f);
+    if (!inside) { say_line("Access denied"); say_copied(0); return Outcome::Continue; }
+    for (const auto& f : files) show_name(f);
+    switch (concatenate_at(from_dir.fd(), files, to_dir.fd(), to)) {
+      case CopyResult::Copied: copied = 1; break;
+      case CopyResult::SameFile: break;
+      case CopyResult::CannotRead: say_line("Access denied"); break;
+      case CopyResult::CannotWrite: say_line("Insufficient disk space or file cannot be written"); break;
+    }
+    say_copied(copied);
+    return Outcome::Continue;
+  }
   TypeOutput console_out(baud_rate::from_environment());
   for (const auto& f : files) {
+    show_name(f);
     std::string name = dest_name.empty() ? f : has_wildcards(dest_name) ? dos::apply_rename_pattern(f, dest_name) : dest_name;
     if (!dos::valid_short_name(name) && name != f) { say_line("Invalid filename or file not found"); continue; }
     // A name that a pattern made (or a host file's own name) may be a
@@ -444,7 +489,10 @@ Outcome cmd_dir(std::string_view args) {
     if (stat(join(host_dir, n).c_str(), &st) != 0) continue;
     dir_entry_line(n, st);
     any = true;
-    if (!S_ISDIR(st.st_mode)) { ++files; bytes += static_cast<unsigned long long>(st.st_size); }
+    // Every entry shown counts, directories (and "." and "..") too, as in
+    // DOS's total; only files add bytes.
+    ++files;
+    if (!S_ISDIR(st.st_mode)) bytes += static_cast<unsigned long long>(st.st_size);
   }
   if (!any) { say_line("File not found"); return Outcome::Continue; }
   char line[96];
@@ -480,9 +528,9 @@ bool condition_holds(const IfCondition& c) {
       // asks whether DIR is a directory.
       if (dos::device_of(c.operand) != dos::Device::None)
         return split_target(c.operand, t) && is_dir(t.host_dir);
-      return split_target(c.operand, t) && !t.name.empty() &&
-             (has_wildcards(t.name) ? !matching_files(t.host_dir, t.name).empty()
-                                    : !dos::find_entry(t.host_dir, t.name).empty());
+      // Only files exist to "if exist", as on DOS: a directory is asked
+      // for by its NUL.
+      return split_target(c.operand, t) && !t.name.empty() && !matching_files(t.host_dir, t.name).empty();
     }
     case IfCondition::Kind::ErrorLevel:
       // No exit status is kept: the level is 0, which every level up to 0 reaches.

@@ -66,8 +66,9 @@ class Server:
         raise AssertionError("the log never said %r:\n%s" % (pattern, self.log))
 
     def fds(self):
-        return sorted(os.readlink("/proc/%d/fd/%s" % (self.proc.pid, n))
-                      for n in os.listdir("/proc/%d/fd" % self.proc.pid))
+        """What a tab can hold in the server: sockets and terminals."""
+        links = [os.readlink("/proc/%d/fd/%s" % (self.proc.pid, n)) for n in os.listdir("/proc/%d/fd" % self.proc.pid)]
+        return sorted(l for l in links if l.startswith(("socket:", "/dev/pt")))
 
     def stop(self, sig=signal.SIGTERM):
         if self.proc.poll() is None:

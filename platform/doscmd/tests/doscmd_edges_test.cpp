@@ -189,7 +189,7 @@ TEST(Prompt, AfterClsThePromptStandsOnTheFirstRow) {
 }
 
 // dir as DOS shows it: "." and ".." in a subdirectory, the columns, the
-// count of files and the bytes free.
+// count of entries and the bytes free.
 TEST(Prompt, DirListsDotEntriesAndTheBytesFree) {
   Drive d;
   d.make_dir("EMPTY");
@@ -201,13 +201,14 @@ TEST(Prompt, DirListsDotEntriesAndTheBytesFree) {
   EXPECT_EQ(trimmed_row(r, 3), " Directory of C:\\EMPTY");
   EXPECT_EQ(trimmed_row(r, 5).substr(0, 27), ".            <DIR>         ");
   EXPECT_EQ(trimmed_row(r, 6).substr(0, 27), "..           <DIR>         ");
-  EXPECT_EQ(trimmed_row(r, 7), "        0 file(s)              0 bytes");
+  // DOS counts every entry it lists, "." and ".." too; only files add bytes.
+  EXPECT_EQ(trimmed_row(r, 7), "        2 file(s)              0 bytes");
   EXPECT_EQ(trimmed_row(r, 8).substr(trimmed_row(r, 8).size() - 11), " bytes free");
   EXPECT_EQ(trimmed_row(r, 8).size() - std::string(" bytes free").size(), 32u) << "the numbers end in one column";
   r = commands(d, {"dir full"});
   EXPECT_EQ(trimmed_row(r, 7).substr(0, 27), "README   TXT         1,234 ");
   EXPECT_EQ(trimmed_row(r, 8).substr(0, 27), "SUB          <DIR>         ");
-  EXPECT_EQ(trimmed_row(r, 9), "        1 file(s)          1,234 bytes");
+  EXPECT_EQ(trimmed_row(r, 9), "        4 file(s)          1,234 bytes");
   EXPECT_EQ(trimmed_row(r, 10).size() - std::string(" bytes free").size(), 32u) << "the numbers end in one column";
   r = commands(d, {"dir"});
   EXPECT_FALSE(screen_has(r, "<DIR>         ") && screen_has(r, "..  ")) << "the root has no dot entries";

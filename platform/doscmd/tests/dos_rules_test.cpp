@@ -1,0 +1,132 @@
+// Rules of COMMAND.COM that a batch line or a user sees: several files
+// copied onto one name are joined, not written over each other; a
+// directory as copy's source means its files; a wildcard copy names each
+// file; "if exist" finds files only; rd leaves the current directory; and
+// the file a copy writes beside its target is its own, never one there.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "doscmd_run.h"
+#include "harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using harness::Drive;
+using doscmd_test::commands;
+using doscmd_test::screen_has;
+
+std::string trimmed_row(const harness::Result& r, int row) {
+  std::string s = r.row_text(row);
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+// Several sources onto one name: joined in text mode (each up to its byte
+// 26, one 26 at the end), one file copied; a target that is one of the
+// sources gives what it held, so nothing is lost.
+TEST(CopyRules, SeveralFilesOntoOneNameAreJoined) {
+  struct Case { const char* line; const char* target; const char* joined; };
+  const Case cases[] = {
+      {"copy *.txt all.dat", "P/all.dat", "aaa\r\nbbb\r\nccc\r\n\x1a"},
+      {"copy *.txt b.txt", "P/b.txt", "aaa\r\nbbb\r\nccc\r\n\x1a"},       // the target among the sources
+      {"copy *.txt \\T\\ALL.DAT", "T/ALL.DAT", "aaa\r\nbbb\r\nccc\r\n\x1a"},  // over a file there
+  };
+  for (const Case& c : cases) {
+    Drive d;
+    d.write_file("P/a.txt", "aaa\r\n");
+    d.write_file("P/b.txt", std::string("bbb\r\n\x1aSAUCE00 record", 20));
+    d.write_file("P/c.txt", "ccc\r\n");
+    d.write_file("T/ALL.DAT", "old");
+    auto r = commands(d, {c.line}, {.start_dir = "\\P"});
+    EXPECT_EQ(d.read_file(c.target), c.joined) << c.line;
+    EXPECT_TRUE(screen_has(r, "        1 file(s) copied")) << c.line;
+    EXPECT_EQ(d.read_file("P/a.txt"), "aaa\r\n") << c.line;
+    EXPECT_EQ(d.read_file("P/c.txt"), "ccc\r\n") << c.line;
+    for (const auto& n : d.list("P")) EXPECT_EQ(n.find("copy-tmp"), std::string::npos) << c.line << ": " << n;
+  }
+}
+
+// "copy \ZIP" copies the directory's files; a wildcard copy names each
+// file as it goes (the source's directory as typed, in capitals).
+TEST(CopyRules, ADirectoryAsSourceMeansItsFilesAndEachFileIsNamed) {
+  Drive d;
+  d.write_file("ZIP/un.dvk", "unpacker");
+  d.write_file("ZIP/Readme.Txt", "read me");
+  d.make_dir("ZIP/SUB");
+  d.make_dir("P");
+  auto r = commands(d, {"copy \\zip"}, {.start_dir = "\\P"});
+  EXPECT_EQ(d.list("P"), (std::vector<std::string>{"Readme.Txt", "un.dvk"}));
+  EXPECT_EQ(d.read_file("P/un.dvk"), "unpacker");
+  EXPECT_EQ(trimmed_row(r, 0), "\\ZIP\\README.TXT");
+  EXPECT_EQ(trimmed_row(r, 1), "\\ZIP\\UN.DVK");
+  EXPECT_EQ(trimmed_row(r, 2), "        2 file(s) copied");
+
+  d.make_dir("T");
+  r = commands(d, {"copy ..\\zip\\*.dvk \\T"}, {.start_dir = "\\P"});
+  EXPECT_EQ(trimmed_row(r, 0), "..\\ZIP\\UN.DVK");
+  EXPECT_EQ(trimmed_row(r, 1), "        1 file(s) copied");
+  // One file by its name: no name shown.
+  r = commands(d, {"copy un.dvk \\T\\x.dvk"}, {.start_dir = "\\P"});
+  EXPECT_EQ(trimmed_row(r, 0), "        1 file(s) copied");
+}
+
+// The file written beside an existing target is made new: a link or a
+// file that is there by that name is neither followed nor written.
+TEST(CopyRules, TheFileWrittenBesideTheTargetIsItsOwn) {
+  char tmpl[] = "/tmp/doscmd-beside-XXXXXX";
+  std::string outside = mkdtemp(tmpl);
+  std::ofstream(outside + "/victim") << "outside file";
+  Drive d;
+  d.write_file("S/one.b", "new contents");
+  d.write_file("T/ONE.B", "old");
+  d.write_file("T/two.b.copy-tmp", "a host file of that name");
+  d.write_file("S/two.b", "two");
+  d.write_file("T/two.b", "old two");
+  fs::create_symlink(outside + "/victim", d.host("T/ONE.B.copy-tmp"));
+  auto r = commands(d, {"copy *.b \\T"}, {.start_dir = "\\S"});
+  EXPECT_TRUE(screen_has(r, "        2 file(s) copied"));
+  EXPECT_EQ(d.read_file("T/ONE.B"), "new contents");
+  EXPECT_EQ(d.read_file("T/two.b"), "two");
+  EXPECT_EQ(d.read_file("T/two.b.copy-tmp"), "a host file of that name");
+  std::ifstream in(outside + "/victim");
+  std::string left((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(left, "outside file");
+  fs::remove_all(outside);
+}
+
+// "if exist" finds files (a directory is asked for by DIR\NUL); rd leaves
+// the current directory, of this drive or by another path to it.
+TEST(DosRules, IfExistFindsFilesAndRdKeepsTheCurrentDirectory) {
+  Drive d;
+  d.write_file("P/a.txt", "a");
+  d.make_dir("P/SUB");
+  d.make_dir("P/EMPTY");
+  struct Case { const char* line; bool says_yes; };
+  const Case cases[] = {
+      {"if exist a.txt echo yes", true},        {"if exist A.TXT echo yes", true},
+      {"if exist sub echo yes", false},         {"if exist sub\\nul echo yes", true},
+      {"if exist \\P echo yes", false},         {"if exist *.* echo yes", true},
+      {"if not exist sub echo yes", true},      {"if exist s*.* echo yes", false},
+  };
+  for (const Case& c : cases) {
+    auto r = commands(d, {c.line}, {.start_dir = "\\P"});
+    EXPECT_EQ(trimmed_row(r, 0) == "yes", c.says_yes) << c.line;
+  }
+  auto r = commands(d, {"cd empty", "rd \\p\\empty", "rd .", "cd"}, {.start_dir = "\\P"});
+  EXPECT_TRUE(screen_has(r, "Attempt to remove current directory - C:\\P\\EMPTY"));
+  EXPECT_TRUE(screen_has(r, "C:\\P\\EMPTY"));
+  EXPECT_TRUE(d.exists("P/EMPTY"));
+  r = commands(d, {"rd empty"}, {.start_dir = "\\P"});
+  EXPECT_FALSE(d.exists("P/EMPTY"));
+  EXPECT_FALSE(screen_has(r, "Attempt"));
+}
+
+}  // namespace
