@@ -122,11 +122,16 @@ void on_fatal_signal(int sig) {
 
 void write_last_screen() {
   // DOS left the last screen standing: the user keeps it at the shell prompt.
+  // Its rows up to the last that shows anything, each up to its last cell
+  // that does: a coloured bar of blanks shows as much as text.
   const screen::Model& m = g.seg->model;
+  const bool ice = g.seg->ice_colours;
+  int shown[kRows];
   int last = -1;
-  for (int r = 0; r < kRows; ++r)
-    for (int c = 0; c < kCols; ++c)
-      if (m.cells[r][c].ch != ' ' && m.cells[r][c].ch != 0 && m.cells[r][c].ch != 255) last = r;
+  for (int r = 0; r < kRows; ++r) {
+    shown[r] = terminal::shown_length(m.cells[r], kCols, ice);
+    if (shown[r] > 0) last = r;
+  }
   // One write for the whole screen, each row with only the colour changes it
   // shows. The terminal's own palette is back by now: where it has 24-bit
   // colour the VGA colours stay exact.
@@ -135,9 +140,7 @@ void write_last_screen() {
   static char text[kRows * (terminal::kFlowingRowMax + 2)];
   std::size_t n = 0;
   for (int r = 0; r <= last; ++r) {
-    int end = kCols;
-    while (end > 0 && (m.cells[r][end - 1].ch == ' ' || m.cells[r][end - 1].ch == 0)) --end;
-    n += terminal::flowing_row(m.cells[r], end, exact, g.seg->ice_colours, text + n);
+    n += terminal::flowing_row(m.cells[r], shown[r], exact, ice, text + n);
     text[n++] = '\r';
     text[n++] = '\n';
   }

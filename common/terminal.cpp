@@ -401,6 +401,17 @@ void size(int out_fd, int* cols, int* rows) {
   else { *cols = *rows = 0; }
 }
 
+int shown_length(const screen::Cell* cells, int count, bool ice) {
+  while (count > 0) {
+    const screen::Cell c = cells[count - 1];
+    const bool blank = c.ch == ' ' || c.ch == 0 || c.ch == 0xFF;
+    const bool on_black = (c.attr & 0x70) == 0 && !(ice && (c.attr & 0x80));
+    if (!blank || !on_black) break;
+    --count;
+  }
+  return count;
+}
+
 std::size_t flowing_row(const screen::Cell* cells, int count, bool truecolour, bool ice, char* out) {
   char* p = out;
   int state = kColoursReset;

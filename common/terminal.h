@@ -58,6 +58,11 @@ class Writer final : public screen::Sink {
 // bit is a bright background. OUT needs kFlowingRowMax bytes.
 constexpr std::size_t kFlowingRowMax = screen::kCols * (4 + kColourChangeRoom) + 8;
 std::size_t flowing_row(const screen::Cell* cells, int count, bool truecolour, bool ice, char* out);
+// How many of the `count` cells the last screen writes: up to the last one
+// that shows anything on a black screen. Blanks on black after it are left
+// to the terminal's own background; a blank of any other background (a
+// coloured bar, with `ice` a bright one) shows, and stays.
+int shown_length(const screen::Cell* cells, int count, bool ice);
 
 // Terminal set-up by the program that owns it: raw input, alternate screen,
 // scroll region of 25 rows. The user's settings and the undo of every

@@ -1,7 +1,9 @@
 // One writer thread per program, started with the first buffer written
 // behind and every signal blocked (handlers run on the program's own
 // threads). Its lock and conditions live in storage that is never torn
-// down: the thread may still wait on them while the program exits.
+// down: the thread may still wait on them while the program exits. A
+// program that cannot start a thread (a limit on threads or on memory)
+// writes every buffer itself, as it is handed over.
 #include "terminal_output.h"
 
 #include <signal.h>
@@ -13,6 +15,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 
 namespace terminal {
@@ -24,7 +27,7 @@ struct Behind {
   int fd = -1;
   const char* data = nullptr;
   std::size_t length = 0;
-  bool started = false;
+  bool tried = false, running = false;
 };
 
 alignas(Behind) unsigned char g_behind_store[sizeof(Behind)];
@@ -48,18 +51,23 @@ void writer_loop(Behind* b) {
   }
 }
 
-Behind& behind() {
+// The writer thread's side, or null when there is no thread to write behind.
+Behind* behind() {
   if (!g_behind) g_behind = new (g_behind_store) Behind;
   Behind& b = *g_behind;
-  if (!b.started) {
+  if (!b.tried) {
+    b.tried = true;
     sigset_t all, was;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &was);
-    std::thread(writer_loop, &b).detach();
+    try {
+      std::thread(writer_loop, &b).detach();
+      b.running = true;
+    } catch (const std::system_error&) {
+    }
     pthread_sigmask(SIG_SETMASK, &was, nullptr);
-    b.started = true;
   }
-  return b;
+  return b.running ? &b : nullptr;
 }
 
 }  // namespace
@@ -78,7 +86,12 @@ void write_all(int fd, const char* p, std::size_t n) {
 
 void write_behind(int fd, const char* data, std::size_t n) {
   if (n == 0) return;
-  Behind& b = behind();
+  Behind* behind_thread = behind();
+  if (!behind_thread) {
+    write_all(fd, data, n);
+    return;
+  }
+  Behind& b = *behind_thread;
   std::unique_lock<std::mutex> hold(b.lock);
   b.written.wait(hold, [&b] { return b.data == nullptr; });
   b.fd = fd;

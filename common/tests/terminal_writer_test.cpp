@@ -122,4 +122,31 @@ TEST(TerminalWriter, ShortestMoves) {
   for (const WriterCase& c : table) EXPECT_EQ(written(c), c.expect) << c.name;
 }
 
+// A row of the last screen: up to its last cell that shows on a black
+// screen (a blank on any other background shows), its colours from the
+// terminal's own to ESC[0m.
+TEST(LastScreenRow, EndsWhereNothingShowsAnyMore) {
+  struct Case {
+    const char* name;
+    std::vector<screen::Cell> cells;
+    bool ice;
+    std::string expect;
+  };
+  const Case table[] = {
+      {"blanks on black go", {{'A', 0x07}, {' ', 0x07}, {0, 0x07}, {0xFF, 0x87}}, false, "\x1b[37;40mA\x1b[0m"},
+      {"a coloured bar of blanks stays", {{'A', 0x07}, {' ', 0x17}, {' ', 0x17}, {' ', 0x07}}, false,
+       "\x1b[37;40mA\x1b[44m  \x1b[0m"},
+      {"only blanks, coloured", {{' ', 0x40}, {0, 0x40}}, false, "\x1b[41m  \x1b[0m"},
+      {"iCE: the blink bit is a bright background, which shows", {{' ', 0x80}}, true, "\x1b[100m \x1b[0m"},
+      {"without iCE the blink bit shows nothing on a blank", {{' ', 0x80}}, false, ""},
+      {"nothing but black", {{' ', 0x07}, {' ', 0x0F}}, false, ""},
+  };
+  for (const Case& c : table) {
+    const int n = terminal::shown_length(c.cells.data(), static_cast<int>(c.cells.size()), c.ice);
+    char out[terminal::kFlowingRowMax];
+    std::size_t len = terminal::flowing_row(c.cells.data(), n, false, c.ice, out);
+    EXPECT_EQ(std::string(out, len), c.expect) << c.name;
+  }
+}
+
 }  // namespace

@@ -161,8 +161,10 @@ int wrong_cells(const harness::TmuxPane& pane, const screen::Model& model, bool 
       std::string want = model_look(cell, ice, still);
       // capture-pane leaves out what the terminal cleared and nothing
       // wrote since (its background cannot be read back): a blank. The
-      // last screen leaves out blanks at the ends of rows.
-      if (p.glyph.empty() && cp437::glyph(cell.ch) == " ") continue;
+      // last screen leaves out only blanks on black at the ends of rows:
+      // a coloured one shows.
+      const bool on_black = (cell.attr & 0x70) == 0 && !(ice && (cell.attr & 0x80));
+      if (p.glyph.empty() && cp437::glyph(cell.ch) == " " && (!still || on_black)) continue;
       std::string got = look(p.glyph, p.fg, p.bg, p.blink);
       if (want != got && ++wrong <= 3)
         ADD_FAILURE() << what << " row " << r << " col " << c << ": " << got << ", not " << want;

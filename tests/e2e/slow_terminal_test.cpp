@@ -3,7 +3,8 @@
 // made): every byte comes out, in order, the same as for a terminal that
 // reads at once; and SIGTERM while the writes wait still ends the program
 // with the terminal given back after the screen's last bytes, never in
-// among them.
+// among them. Without room for a thread of its own the writer writes
+// every buffer itself, and nothing is lost.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -61,6 +62,22 @@ TEST(SlowTerminal, EveryByteComesOutInOrder) {
   ASSERT_EQ(status, 0);
   ASSERT_GT(fast.output().size(), 1u << 20);
   EXPECT_TRUE(slow.output() == fast.output()) << slow.output().size() << " bytes, not " << fast.output().size();
+}
+
+// A program that cannot start the writer's thread (here: each thread's
+// stack, as large as the main one's limit, is more than the address space
+// allowed) writes every buffer itself: all of it, as without the limit.
+TEST(SlowTerminal, WithoutRoomForTheWritersThreadEveryByteStillComesOut) {
+  Place place;
+  FakeTerminal plain(quiet(), {harness::bin_path("doscmd"), "/C", "type big.ans"}, place.env());
+  ASSERT_EQ(plain.wait_exit(20000), 0);
+  FakeTerminal limited(quiet(),
+                       {"/usr/bin/prlimit", "--as=400000000", "--stack=600000000", harness::bin_path("doscmd"), "/C",
+                        "type big.ans"},
+                       place.env());
+  ASSERT_EQ(limited.wait_exit(20000), 0) << limited.output().substr(0, 300);
+  ASSERT_GT(plain.output().size(), 1u << 20);
+  EXPECT_TRUE(limited.output() == plain.output()) << limited.output().size() << " bytes, not " << plain.output().size();
 }
 
 TEST(SlowTerminal, SigtermWhileTheWritesWaitGivesTheTerminalBackAfterThem) {

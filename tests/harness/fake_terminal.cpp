@@ -185,8 +185,10 @@ void FakeTerminal::pump(int timeout_ms) {
       int status;
       if (waitpid(pid_, &status, WNOHANG) == pid_) { ended_ = true; status_ = status; }
     }
-    if (now_ms() >= until) return;
     if (ended_ && !got) return;
+    // Once the program has ended, what it left in the terminal is read
+    // whole (for a second more at most), however short the time given.
+    if (now_ms() >= until + (ended_ ? 1000 : 0)) return;
   }
 }
 
