@@ -107,7 +107,9 @@ void clear_keys();                 // empties the type-ahead queue
 void stuff_keys(std::string_view codes);  // queued as if typed
 int last_key();                    // code of the last key read (0 for none)
 // Waits up to `timeout_ms` for keys, which go to the type-ahead queue;
-// gives back sooner when one comes. For programs that pace their output.
+// gives back sooner when one comes. For programs that pace their output:
+// the pixel screen sends no blink frame meanwhile (each flush of the
+// program draws the cursor and blinking cells as they are at its time).
 void wait_for_input(int timeout_ms);
 // Takes the first `code` (an ordinary key, not the scan code of an
 // extended one) out of the type-ahead queue; the others keep their order.

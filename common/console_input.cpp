@@ -62,12 +62,12 @@ void push_key(int key) {
 
 // Reads terminal bytes until at least one key is queued or `timeout_ms`
 // passes (-1: no limit). Gives false when input has ended.
-bool pump(int timeout_ms) {
+bool pump(int timeout_ms, bool blink_meanwhile) {
   if (g.input_ended) return false;
   for (;;) {
     int wait = g.decoder.pending() ? held_wait_ms(g.decoder) : timeout_ms;
     // The pixel screen's cursor and blinking cells change phase meanwhile.
-    const int blink = g.pixels && !g.decoder.pending() ? g.pixels->ms_to_blink() : -1;
+    const int blink = blink_meanwhile && g.pixels && !g.decoder.pending() ? g.pixels->ms_to_blink() : -1;
     const bool blink_first = blink >= 0 && (wait < 0 || blink < wait);
     const int until = blink_first ? blink : wait;
     // The creator's end wakes the wait; without a descriptor for it, the
@@ -209,14 +209,14 @@ int last_key() { open(); return g.seg->last_key; }
 
 void wait_for_input(int timeout_ms) {
   open();
-  if (timeout_ms <= 0) { pump(0); return; }
+  if (timeout_ms <= 0) { pump(0, false); return; }
   if (g.input_ended || g.seg->key_count + 8 >= segment::kKeyQueue) {
     // Nothing more can be read: only the time passes.
     struct timespec t = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
     while (nanosleep(&t, &t) != 0 && errno == EINTR) handle_resize();
     return;
   }
-  pump(timeout_ms);
+  pump(timeout_ms, false);  // the program's own flushes draw the blink phase of their time
   handle_resize();
 }
 

@@ -48,8 +48,10 @@ void handle_resize();
 // A key from the decoder into the type-ahead (the break key: its handling).
 void push_key(int key);
 // Reads terminal bytes until at least one key is queued or `timeout_ms`
-// passes (-1: no limit). Gives false when input has ended.
-bool pump(int timeout_ms);
+// passes (-1: no limit). Gives false when input has ended. With
+// `blink_meanwhile` the pixel screen's cursor and blinking cells change
+// phase during the wait.
+bool pump(int timeout_ms, bool blink_meanwhile = true);
 // A sequence begun in the keys read so far is finished.
 void settle_decoder();
 // While a program only writes, the keyboard is looked at now and then.

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <strings.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -209,6 +210,23 @@ Outcome cmd_type(std::string_view args) {
   return Outcome::Continue;
 }
 
+// Whether a pattern, read into DOS's eleven places of a name, is all '?'
+// ("*.*", "????????.???", "*.???"): it matches every file, and del asks first.
+bool matches_every_name(std::string_view pattern) {
+  auto all_any = [](std::string_view part, std::size_t places) {
+    std::size_t n = 0;
+    for (char c : part) {
+      if (c == '*') return true;
+      if (c != '?') return false;
+      ++n;
+    }
+    return n >= places;
+  };
+  auto dot = pattern.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  return all_any(pattern.substr(0, dot), 8) && all_any(pattern.substr(dot + 1), 3);
+}
+
 Outcome cmd_del(std::string_view args) {
   auto w = words(args);
   if (w.size() != 1) { say_line(w.empty() ? "Required parameter missing" : "Too many parameters"); return Outcome::Continue; }
@@ -219,7 +237,7 @@ Outcome cmd_del(std::string_view args) {
     if (!pattern.empty()) t.host_dir = join(t.host_dir, dos::find_entry(t.host_dir, pattern));
     pattern = "*.*";
   }
-  if (pattern == "*.*" || pattern == "*") {
+  if (pattern == "*" || matches_every_name(pattern)) {
     // The answer is a typed line, as DOS reads it: "y" and Enter. Any
     // other answer asks again.
     say_line("All files in directory will be deleted!");
@@ -382,7 +400,19 @@ Outcome cmd_pause(std::string_view) {
 
 Outcome cmd_exit(std::string_view) { return Outcome::Exit; }
 
+// "echo off": the prompt is no longer shown (until "echo on").
+bool g_echo_on = true;
+
+bool same_word(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
 Outcome cmd_echo(std::string_view args) {
+  // "echo" alone tells the state, "echo on" and "echo off" set it, as on
+  // DOS; "echo." writes an empty line.
+  std::string_view word = trim(args);
+  if (word.empty()) { say_line(g_echo_on ? "ECHO is on" : "ECHO is off"); return Outcome::Continue; }
+  if (same_word(word, "on") || same_word(word, "off")) { g_echo_on = same_word(word, "on"); return Outcome::Continue; }
   if (!args.empty() && (args[0] == '.' || args[0] == ' ')) args.remove_prefix(1);
   say_line(args);
   return Outcome::Continue;
@@ -623,9 +653,11 @@ void run_prompt() {
       dos::Location cur = dos::current();
       // A blank line before the prompt, except after "cls": then the prompt
       // stands on the first row.
-      if (!g_screen_cleared) console::write("\r\n");
+      if (g_echo_on) {
+        if (!g_screen_cleared) console::write("\r\n");
+        console::write(std::string(1, cur.drive) + ":" + cur.dir + ">");
+      }
       g_screen_cleared = false;
-      console::write(std::string(1, cur.drive) + ":" + cur.dir + ">");
       auto line = line_input::read_line();
       if (run_line(line.view()) == Outcome::Exit) break;
     } catch (const CommandBroken&) {

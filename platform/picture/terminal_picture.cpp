@@ -53,12 +53,14 @@ void terminal_cell_size(int& w, int& h) {
 // A console cell's place on the terminal: the console may sit away from
 // the terminal's corner.
 // chafa draws the rows of a canvas on several threads. An 80x25 canvas is
-// small: past a few threads the hand-over costs more than it saves, so at
-// most kPictureThreads. Its worker threads are kept between frames (GLib
-// would end all but two after each), so an animation does not start a
-// dozen threads a frame. PACK_PICTURE_THREADS sets the number (1: sixel
-// bytes that do not depend on the machine's cores).
-constexpr int kPictureThreads = 4;
+// small: past about eight threads the hand-over costs more than it saves
+// (measured on 15 cores: with 4 a frame took longer than the chafa command
+// on all of them when the machine was quiet, with 8 about the same or less
+// at 0.9x its CPU), so at most kPictureThreads. Its worker threads are kept
+// between frames (GLib would end all but two after each), so an animation
+// does not start a dozen threads a frame. PACK_PICTURE_THREADS sets the
+// number (1: sixel bytes that do not depend on the machine's cores).
+constexpr int kPictureThreads = 8;
 
 void set_up_threads() {
   int n = std::min(chafa_get_n_actual_threads(), kPictureThreads);

@@ -2,7 +2,9 @@
 // copied onto one name are joined, not written over each other; a
 // directory as copy's source means its files; a wildcard copy names each
 // file; "if exist" finds files only; rd leaves the current directory; and
-// the file a copy writes beside its target is its own, never one there.
+// the file a copy writes beside its target is its own, never one there;
+// "echo" alone, "echo on" and "echo off" are about echo, not text; del
+// asks before any pattern that matches every file.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -127,6 +129,82 @@ TEST(DosRules, IfExistFindsFilesAndRdKeepsTheCurrentDirectory) {
   r = commands(d, {"rd empty"}, {.start_dir = "\\P"});
   EXPECT_FALSE(d.exists("P/EMPTY"));
   EXPECT_FALSE(screen_has(r, "Attempt"));
+}
+
+TEST(DosRules, DelAsksBeforeEveryPatternThatMatchesAllFiles) {
+  struct Case { const char* pattern; bool asks; std::vector<std::string> left; };
+  const Case cases[] = {
+      {"*.*", true, {}},           {"????????.???", true, {}}, {"*.???", true, {}},
+      {"????????.*", true, {}},    {"???*.*", true, {}},        {"?????????.????", true, {}},
+      {"???.*", false, {"long.txt", "readme"}}, {"*.t?", false, {"long.txt", "readme", "x.txt"}},
+  };
+  for (const Case& c : cases) {
+    Drive d;
+    d.write_file("P/x.txt", "x");
+    d.write_file("P/long.txt", "l");
+    d.write_file("P/x.to", "t");
+    d.write_file("P/readme", "r");
+    Drive::Options o;
+    o.keys = std::string("del ") + c.pattern + "\rn\rdel " + c.pattern + "\ry\rexit\r";
+    o.start_dir = "\\P";
+    o.log_commands = false;
+    o.timeout_seconds = 20;
+    auto r = d.run(harness::bin_path("doscmd"), o);
+    EXPECT_EQ(screen_has(r, "All files in directory will be deleted!"), c.asks) << c.pattern;
+    EXPECT_EQ(d.list("P"), c.left) << c.pattern;
+  }
+}
+
+// Lines written by each command, in order, as the rows show them.
+TEST(DosRules, EchoTellsAndSetsItsStateAndEchoOffHidesThePrompt) {
+  Drive d;
+  struct Case { std::vector<std::string> lines; std::vector<std::string> rows; };
+  const Case cases[] = {
+      {{"echo"}, {"ECHO is off"}},
+      {{"@echo off", "echo"}, {"ECHO is off"}},
+      {{"echo.", "echo.hello", "echo two  words"}, {"", "hello", "two  words"}},
+      {{"echo offer", "echo on."}, {"offer", "on."}},
+  };
+  for (const Case& c : cases) {
+    // Each line by itself, in one interpreter at the prompt, so the state lasts.
+    std::string keys = "echo off\r";
+    for (const auto& l : c.lines) keys += l + "\r";
+    keys += "exit\r";
+    Drive::Options o;
+    o.keys = keys;
+    o.log_commands = false;
+    o.timeout_seconds = 20;
+    auto r = d.run(harness::bin_path("doscmd"), o);
+    // Rows: the first prompt with "echo off", then (no prompts) each typed
+    // line followed by what it wrote.
+    std::vector<std::string> rows;
+    for (int row = 0; row < 25; ++row) rows.push_back(trimmed_row(r, row));
+    std::size_t at = 1;
+    ASSERT_EQ(rows[at], "C:\\>echo off") << c.lines[0];
+    ++at;
+    std::size_t expected = 0;
+    for (const auto& l : c.lines) {
+      ASSERT_EQ(rows[at++], l) << "typed, without a prompt before it";
+      if (l == "echo off" || l == "@echo off" || l == "ECHO ON") continue;
+      ASSERT_LT(expected, c.rows.size());
+      EXPECT_EQ(rows[at++], c.rows[expected++]) << l;
+    }
+    EXPECT_EQ(expected, c.rows.size());
+    EXPECT_EQ(rows[at], "exit");
+  }
+  // "echo on" brings the prompt back; "echo" alone says so.
+  // A line sent by the pack is an interpreter of its own: echo is on.
+  auto r = commands(d, {"@echo off", "echo"});
+  EXPECT_EQ(trimmed_row(r, 0), "") << "@echo off writes nothing (the kit's line break follows)";
+  EXPECT_EQ(trimmed_row(r, 1), "ECHO is on");
+  Drive::Options o;
+  o.keys = "echo off\recho on\recho\rexit\r";
+  o.log_commands = false;
+  o.timeout_seconds = 20;
+  r = d.run(harness::bin_path("doscmd"), o);
+  EXPECT_TRUE(screen_has(r, "C:\\>echo")) << r.row_text(3);
+  EXPECT_TRUE(screen_has(r, "ECHO is on"));
+  EXPECT_TRUE(screen_has(r, "C:\\>exit"));
 }
 
 }  // namespace
