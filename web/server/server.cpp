@@ -691,10 +691,21 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   http::request<http::string_body> request_;
 };
 
-void accept_loop(tcp::acceptor& acceptor, Registry& registry) {
-  acceptor.async_accept([&acceptor, &registry](beast::error_code ec, tcp::socket socket) {
-    if (!ec) std::make_shared<HttpConnection>(std::move(socket), registry)->start();
-    if (acceptor.is_open()) accept_loop(acceptor, registry);
+// When a connection cannot be taken (no file descriptor is left: too many
+// at once) the loop waits a moment; trying again at once would take a whole
+// core until one is free, the waiting connection being still there.
+void accept_loop(tcp::acceptor& acceptor, asio::steady_timer& pause, Registry& registry) {
+  acceptor.async_accept([&acceptor, &pause, &registry](beast::error_code ec, tcp::socket socket) {
+    if (!acceptor.is_open()) return;
+    if (ec) {
+      pause.expires_after(std::chrono::milliseconds(100));
+      pause.async_wait([&acceptor, &pause, &registry](beast::error_code e) {
+        if (!e && acceptor.is_open()) accept_loop(acceptor, pause, registry);
+      });
+      return;
+    }
+    std::make_shared<HttpConnection>(std::move(socket), registry)->start();
+    accept_loop(acceptor, pause, registry);
   });
 }
 
@@ -730,10 +741,13 @@ int serve(const ServerConfig& config) {
   std::string host = address.is_v6() ? "[" + config.listen + "]" : config.listen;
   std::printf("pack-web: serving the pack at http://%s:%u/\n", host.c_str(), unsigned(port));
   std::fflush(stdout);
-  accept_loop(acceptor, registry);
-  asio::signal_set stop(io, SIGINT, SIGTERM);
+  asio::steady_timer accept_pause(io);
+  accept_loop(acceptor, accept_pause, registry);
+  // SIGHUP too: the terminal the server was started from has closed.
+  asio::signal_set stop(io, SIGINT, SIGTERM, SIGHUP);
   stop.async_wait([&](beast::error_code, int) {
     acceptor.close();
+    accept_pause.cancel();
     // Every session's processes and drive go with the server.
     auto tabs = registry.tabs;
     for (auto& entry : tabs) {

@@ -15,7 +15,8 @@ struct ServerConfig {
   SandboxConfig sandbox;
 };
 
-// Runs until SIGINT or SIGTERM; gives the exit status.
+// Runs until SIGINT, SIGTERM or SIGHUP, and then ends every session; gives
+// the exit status.
 int serve(const ServerConfig& config);
 
 // Whether an address is one of this machine's loopback addresses.

@@ -7,6 +7,7 @@ import base64
 import os
 import random
 import re
+import resource
 import shutil
 import signal
 import socket
@@ -30,11 +31,15 @@ shutil.copy(os.path.join(BUILD, "bin/doscmd"), os.path.join(PROMPT_PACK, "dravpa
 
 
 class Server:
-    def __init__(self, *args):
+    def __init__(self, *args, files=None):
+        def limit_files():
+            if files:
+                resource.setrlimit(resource.RLIMIT_NOFILE, (files, files))
         self.proc = subprocess.Popen(
             [os.path.join(BUILD, "bin/pack-web"), "--port", "0", "--first-uid", str(FIRST_UID),
              "--pack", PROMPT_PACK, *args],
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env={**os.environ, "TMPDIR": DRIVES})
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env={**os.environ, "TMPDIR": DRIVES},
+            preexec_fn=limit_files)
         self.log = ""
         self.lock = threading.Lock()
         threading.Thread(target=self._drain, args=(self.proc.stderr,), daemon=True).start()
@@ -311,8 +316,33 @@ def a_saved_application_swapped_for_a_fifo_stalls_nothing(server):
 
 
 @case
+def connections_past_the_servers_file_limit_wait_without_taking_a_core(server):
+    crowded = Server(files=64)
+    try:
+        held = [socket.create_connection(("127.0.0.1", crowded.port)) for _ in range(80)]
+        time.sleep(0.2)
+
+        def cpu_seconds():
+            fields = open("/proc/%d/stat" % crowded.proc.pid).read().split(") ")[1].split()
+            return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+        before = cpu_seconds()
+        time.sleep(1.5)
+        spent = cpu_seconds() - before
+        for s in held:
+            s.close()
+        # Once they are gone, the server takes connections again.
+        status, _ = http_get(crowded.port, "/", timeout=5)
+        if spent > 0.5 or status != 200:
+            raise AssertionError("with every descriptor taken the server spent %.2f s of CPU in 1.5 s; "
+                                 "then the page gave %s" % (spent, status))
+    finally:
+        crowded.stop()
+
+
+@case
 def the_server_stopped_by_a_signal_leaves_no_process_drive_or_terminal(server):
-    for sig in (signal.SIGTERM, signal.SIGINT):
+    # SIGHUP: the terminal that ran the server was closed.
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         one = Server()
         clients = []
         for _ in range(2):
@@ -323,15 +353,14 @@ def the_server_stopped_by_a_signal_leaves_no_process_drive_or_terminal(server):
         if len(session_processes()) < 2 or len(drives_left()) < 2:
             raise AssertionError("two sessions were not running")
         one.stop(sig)
-        if one.proc.returncode != 0:
-            raise AssertionError("%s: pack-web ended with %s" % (sig.name, one.proc.returncode))
         for c in clients:
             c.close()
         end = time.time() + 5
         while time.time() < end and (session_processes() or drives_left()):
             time.sleep(0.1)
-        if session_processes() or drives_left():
-            raise AssertionError("%s left %s and %s" % (sig.name, session_processes(), drives_left()))
+        if session_processes() or drives_left() or one.proc.returncode != 0:
+            raise AssertionError("%s: pack-web ended with %s and left %s and the drives %s" % (
+                sig.name, one.proc.returncode, session_processes(), drives_left()))
 
 
 def main():
