@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace asio = boost::asio;
@@ -575,9 +576,20 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  private:
   void read() {
     request_ = {};
+    // Nothing here takes a request body: one is refused as soon as its
+    // length is known, rather than held (a megabyte a connection) until it
+    // is whole.
+    parser_.emplace();
+    parser_->body_limit(0);
     stream_.expires_after(std::chrono::seconds(30));
-    http::async_read(stream_, buffer_, request_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec == http::error::body_limit) {
+        self->request_ = self->parser_->release();
+        self->request_.keep_alive(false);
+        return self->reply(http::status::payload_too_large, "text/plain", "this server takes no request body\n");
+      }
       if (ec) return;
+      self->request_ = self->parser_->release();
       self->handle();
     });
   }
@@ -688,6 +700,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   beast::tcp_stream stream_;
   Registry& registry_;
   beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
   http::request<http::string_body> request_;
 };
 

@@ -340,6 +340,34 @@ def connections_past_the_servers_file_limit_wait_without_taking_a_core(server):
 
 
 @case
+def request_bodies_are_refused_not_held(server):
+    def resident_mb():
+        for line in open("/proc/%d/status" % server.proc.pid):
+            if line.startswith("VmRSS"):
+                return int(line.split()[1]) / 1024
+    before = resident_mb()
+    held = []
+    # A hundred requests whose megabyte of body is all but the last byte there.
+    for _ in range(100):
+        s = socket.create_connection(("127.0.0.1", server.port))
+        held.append(s)
+        try:
+            s.sendall(b"POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000000\r\n\r\n" + b"x" * 999999)
+        except OSError:
+            pass  # refused before the body was through
+    time.sleep(0.5)
+    grown = resident_mb() - before
+    for s in held:
+        s.close()
+    s = socket.create_connection(("127.0.0.1", server.port), timeout=5)
+    s.sendall(b"POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5\r\n\r\nhello")
+    answer = s.recv(100)
+    s.close()
+    if grown > 30 or not answer.startswith(b"HTTP/1.1 413"):
+        raise AssertionError("the server grew by %.0f MB, and answered a body with %r" % (grown, answer[:40]))
+
+
+@case
 def the_server_stopped_by_a_signal_leaves_no_process_drive_or_terminal(server):
     # SIGHUP: the terminal that ran the server was closed.
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
