@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 
 namespace doscmd {
 
@@ -17,7 +18,8 @@ std::string device_name(std::string_view path) {
   return out;
 }
 
-DeviceCopy copy_file_to_device(dos::Device device, int from_dir, const std::string& from_name, TypeOutput& out) {
+DeviceCopy copy_file_to_device(dos::Device device, int from_dir, const std::string& from_name, TypeOutput& out,
+                               bool text) {
   if (device != dos::Device::Nul && device != dos::Device::Con) return DeviceCopy::NoDevice;
   int fd = ::openat(from_dir, from_name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return DeviceCopy::CannotRead;
@@ -32,7 +34,10 @@ DeviceCopy copy_file_to_device(dos::Device device, int from_dir, const std::stri
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return DeviceCopy::ReadFailed;
     if (n == 0) return DeviceCopy::Copied;
+    const void* eof = text ? std::memchr(buf, 26, static_cast<size_t>(n)) : nullptr;
+    if (eof) n = static_cast<const char*>(eof) - buf;
     if (device == dos::Device::Con) out.write(std::string_view(buf, static_cast<size_t>(n)));
+    if (eof) return DeviceCopy::Copied;
   }
 }
 

@@ -17,8 +17,10 @@ enum class DeviceCopy { Copied, CannotRead, ReadFailed, NoDevice };
 std::string device_name(std::string_view path);
 
 // One file (FROM_NAME of the open directory FROM_DIR) onto DEVICE, read in
-// binary to its end, so a byte 26 stops nothing. CON writes through OUT.
-// A device without hardware is not opened and the file not read.
-DeviceCopy copy_file_to_device(dos::Device device, int from_dir, const std::string& from_name, TypeOutput& out);
+// binary to its end (a byte 26 stops nothing), as DOS's copy to a device
+// does, or in TEXT mode ("copy /a") up to its byte 26. CON writes through
+// OUT. A device without hardware is not opened and the file not read.
+DeviceCopy copy_file_to_device(dos::Device device, int from_dir, const std::string& from_name, TypeOutput& out,
+                               bool text);
 
 }  // namespace doscmd

@@ -122,7 +122,7 @@ CopyResult copy_file_at(int from_dir, const std::string& from_name, int to_dir, 
 namespace doscmd {
 
 CopyResult concatenate_at(int from_dir, const std::vector<std::string>& from_names, int to_dir,
-                          const std::string& to_name) {
+                          const std::string& to_name, bool text) {
   struct stat first;
   if (from_names.empty() || fstatat(from_dir, from_names.front().c_str(), &first, 0) != 0) return CopyResult::CannotRead;
   std::string tmp;
@@ -141,7 +141,7 @@ CopyResult concatenate_at(int from_dir, const std::vector<std::string>& from_nam
       if (n < 0) { result = CopyResult::CannotRead; break; }
       if (n == 0) break;
       // Text mode: a file ends at its byte 26.
-      const void* eof = std::memchr(buf, 26, static_cast<size_t>(n));
+      const void* eof = text ? std::memchr(buf, 26, static_cast<size_t>(n)) : nullptr;
       if (eof) n = static_cast<const char*>(eof) - buf;
       if (!write_all(out, buf, static_cast<size_t>(n))) { result = CopyResult::CannotWrite; break; }
       if (eof) break;
@@ -150,11 +150,20 @@ CopyResult concatenate_at(int from_dir, const std::vector<std::string>& from_nam
     if (result != CopyResult::Copied) break;
   }
   const char eof = 26;
-  if (result == CopyResult::Copied && !write_all(out, &eof, 1)) result = CopyResult::CannotWrite;
+  if (text && result == CopyResult::Copied && !write_all(out, &eof, 1)) result = CopyResult::CannotWrite;
   if (::close(out) != 0 && result == CopyResult::Copied) result = CopyResult::CannotWrite;
   if (result == CopyResult::Copied && renameat(to_dir, tmp.c_str(), to_dir, to_name.c_str()) == 0) return result;
   unlinkat(to_dir, tmp.c_str(), 0);
   return result == CopyResult::Copied ? CopyResult::CannotWrite : result;
+}
+
+CopyResult copy_text_at(int from_dir, const std::string& from_name, int to_dir, const std::string& to_name) {
+  struct stat from_st, to_st;
+  if (fstatat(from_dir, from_name.c_str(), &from_st, 0) != 0) return CopyResult::CannotRead;
+  if (fstatat(to_dir, to_name.c_str(), &to_st, 0) == 0 && to_st.st_dev == from_st.st_dev &&
+      to_st.st_ino == from_st.st_ino)
+    return CopyResult::SameFile;
+  return concatenate_at(from_dir, {from_name}, to_dir, to_name, true);
 }
 
 }  // namespace doscmd

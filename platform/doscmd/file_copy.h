@@ -17,11 +17,16 @@ enum class CopyResult { Copied, SameFile, CannotRead, CannotWrite };
 CopyResult copy_file_at(int from_dir, const std::string& from_name, int to_dir, const std::string& to_name,
                         bool target_exists);
 
-// Several files into one, as DOS joins them ("copy *.txt all.txt"): text
-// mode, each source up to its end-of-file byte 26 and one 26 after the
-// last. The whole is written beside TO_NAME and replaces it only when
-// done, so a target that is one of the sources is read before it goes.
+// Several files into one, as DOS joins them ("copy *.txt all.txt"): in
+// TEXT mode (DOS's default for a join) each source up to its end-of-file
+// byte 26 and one 26 after the last; else every byte. The whole is written
+// beside TO_NAME and replaces it only when done, so a target that is one
+// of the sources is read before it goes.
 CopyResult concatenate_at(int from_dir, const std::vector<std::string>& from_names, int to_dir,
-                          const std::string& to_name);
+                          const std::string& to_name, bool text);
+
+// One file in text mode ("copy /a"): up to its byte 26, and a 26 after it.
+// A target that is the source itself is left alone (SameFile).
+CopyResult copy_text_at(int from_dir, const std::string& from_name, int to_dir, const std::string& to_name);
 
 }  // namespace doscmd

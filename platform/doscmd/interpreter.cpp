@@ -274,9 +274,9 @@ void say_no_device(std::string_view target) { say_line("Write fault error writin
 // file to its end, CON shows it whole, and a device without hardware here
 // takes nothing. False when the device is not there: the copy stops.
 bool copy_one_to_device(dos::Device device, std::string_view target, const dos::DirectoryIndex& dir,
-                        const std::string& f, TypeOutput& out, int& copied) {
+                        const std::string& f, TypeOutput& out, bool text, int& copied) {
   if (!entry_stays_inside(dir.host_dir(), f)) { say_line("Access denied"); return true; }
-  switch (copy_file_to_device(device, dir.fd(), f, out)) {
+  switch (copy_file_to_device(device, dir.fd(), f, out, text)) {
     case DeviceCopy::Copied: ++copied; break;
     case DeviceCopy::CannotRead: say_line("Access denied"); break;
     case DeviceCopy::ReadFailed: say_line("File cannot be copied"); break;
@@ -289,19 +289,30 @@ bool copy_one_to_device(dos::Device device, std::string_view target, const dos::
 // never a file of its name. SHOW_NAME names each file (those a wildcard found).
 template <typename ShowName>
 Outcome copy_to_device(dos::Device device, std::string_view target, const dos::DirectoryIndex& dir,
-                       const std::vector<std::string>& files, ShowName show_name) {
+                       const std::vector<std::string>& files, bool text, ShowName show_name) {
   TypeOutput out(baud_rate::from_environment());
   int copied = 0;
   for (const auto& f : files) {
     show_name(f);
-    if (!copy_one_to_device(device, target, dir, f, out, copied)) break;
+    if (!copy_one_to_device(device, target, dir, f, out, text, copied)) break;
   }
   say_copied(copied);
   return Outcome::Continue;
 }
 
 Outcome cmd_copy(std::string_view args) {
-  auto w = words(args);
+  // Switches stand anywhere and hold for the whole copy: /A text mode, /B
+  // binary (the last given counts). /V and /Y (/-Y) change nothing here,
+  // where every write is checked and no copy asks before it replaces.
+  enum class Mode { Default, Text, Binary } mode = Mode::Default;
+  std::vector<std::string> w;
+  for (auto& word : words(args)) {
+    if (word.size() < 2 || word[0] != '/') { w.push_back(word); continue; }
+    std::string sw = dos::upper(word);
+    if (sw == "/A") mode = Mode::Text;
+    else if (sw == "/B") mode = Mode::Binary;
+    else if (sw != "/V" && sw != "/Y" && sw != "/-Y") { say_line("Invalid switch - " + sw); return Outcome::Continue; }
+  }
   if (w.empty()) { say_line("Required parameter missing"); return Outcome::Continue; }
   if (w.size() > 2) { say_line("Too many parameters"); return Outcome::Continue; }
   Target src;
@@ -325,7 +336,7 @@ Outcome cmd_copy(std::string_view args) {
   const bool name_each = has_wildcards(src.name);
   auto show_name = [&](const std::string& f) { if (name_each) say_line(dos::upper(typed_dir + f)); };
   if (w.size() == 2 && dos::device_of(w[1]) != dos::Device::None)
-    return copy_to_device(dos::device_of(w[1]), w[1], from_dir, files, show_name);
+    return copy_to_device(dos::device_of(w[1]), w[1], from_dir, files, mode == Mode::Text, show_name);
   std::string dest_dir = dos::current_host_dir();
   std::string dest_name;
   if (w.size() == 2) {
@@ -352,7 +363,7 @@ Outcome cmd_copy(std::string_view args) {
     for (const auto& f : files) inside = inside && entry_stays_inside(src.host_dir, f);
     if (!inside) { say_line("Access denied"); say_copied(0); return Outcome::Continue; }
     for (const auto& f : files) show_name(f);
-    switch (concatenate_at(from_dir.fd(), files, to_dir.fd(), to)) {
+    switch (concatenate_at(from_dir.fd(), files, to_dir.fd(), to, mode != Mode::Binary)) {
       case CopyResult::Copied: copied = 1; break;
       case CopyResult::SameFile: break;
       case CopyResult::CannotRead: say_line("Access denied"); break;
@@ -369,7 +380,7 @@ Outcome cmd_copy(std::string_view args) {
     // A name that a pattern made (or a host file's own name) may be a
     // device's: the copy goes to the device, as DOS's would.
     if (dos::Device device = dos::device_of(name); device != dos::Device::None) {
-      if (!copy_one_to_device(device, name, from_dir, f, console_out, copied)) break;
+      if (!copy_one_to_device(device, name, from_dir, f, console_out, mode == Mode::Text, copied)) break;
       continue;
     }
     std::string existing = to_dir.find(name);
@@ -379,7 +390,9 @@ Outcome cmd_copy(std::string_view args) {
       say_line("Access denied");
       continue;
     }
-    switch (copy_file_at(from_dir.fd(), f, to_dir.fd(), to, !existing.empty())) {
+    CopyResult result = mode == Mode::Text ? copy_text_at(from_dir.fd(), f, to_dir.fd(), to)
+                                           : copy_file_at(from_dir.fd(), f, to_dir.fd(), to, !existing.empty());
+    switch (result) {
       case CopyResult::Copied: ++copied; to_dir.added(to, DT_REG); break;
       case CopyResult::SameFile: say_line("File cannot be copied onto itself"); break;
       case CopyResult::CannotRead: say_line("Access denied"); break;

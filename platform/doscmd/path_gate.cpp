@@ -45,9 +45,15 @@ bool internal_paths_stay_inside(Internal command, std::string_view args) {
     default:
       return true;
   }
-  for (std::size_t i = 0; i < w.size() && i < paths; ++i) {
-    if (w[i].size() >= 2 && w[i][0] == '/') continue;  // a switch ("dir /w")
-    if (!dos_path_stays_inside(w[i])) return false;
+  // Switches ("dir /w", "copy /b a b") stand anywhere: the paths are the
+  // first words that are not switches. A word that looks like a switch is
+  // looked at too: "/sub/x" is also a path from the root, and the commands
+  // that take no switch of that name take it as one.
+  for (const auto& word : w) {
+    bool switch_like = word.size() >= 2 && word[0] == '/';
+    if (!switch_like && paths == 0) continue;
+    if (!dos_path_stays_inside(word)) return false;
+    if (!switch_like) --paths;
   }
   return true;
 }

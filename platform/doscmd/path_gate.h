@@ -10,8 +10,8 @@
 namespace doscmd {
 
 // Whether the paths of an internal command (its path arguments) stay in
-// their drives. Words that name no drive path (switches, a new name for
-// "ren") are not looked at.
+// their drives. A new name for "ren" is not looked at; a switch is (it is
+// a path from the root as well: "/sub/x").
 bool internal_paths_stay_inside(Internal command, std::string_view args);
 
 // Whether a DOS path stays in its drive; a path that names no drive passes

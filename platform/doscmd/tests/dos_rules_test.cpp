@@ -3,6 +3,7 @@
 // directory as copy's source means its files; a wildcard copy names each
 // file; "if exist" finds files only; rd leaves the current directory; and
 // the file a copy writes beside its target is its own, never one there;
+// copy's switches (/A text, /B binary, /V, /Y) stand anywhere;
 // "echo" alone, "echo on" and "echo off" are about echo, not text; del
 // asks before any pattern that matches every file.
 #include <gtest/gtest.h>
@@ -54,6 +55,43 @@ TEST(CopyRules, SeveralFilesOntoOneNameAreJoined) {
     EXPECT_EQ(d.read_file("P/c.txt"), "ccc\r\n") << c.line;
     for (const auto& n : d.list("P")) EXPECT_EQ(n.find("copy-tmp"), std::string::npos) << c.line << ": " << n;
   }
+}
+
+TEST(CopyRules, SwitchesStandAnywhereAndHoldForTheWholeCopy) {
+  const std::string marked = std::string("text\r\n") + '\x1a' + "SAUCE00 after";
+  struct Case { const char* line; const char* target; std::string contents; const char* says; };
+  const Case cases[] = {
+      {"copy a.ans b.ans /a", "P/b.ans", std::string("text\r\n\x1a"), "        1 file(s) copied"},
+      {"copy /A a.ans b.ans", "P/b.ans", std::string("text\r\n\x1a"), "        1 file(s) copied"},
+      {"copy /a a.ans b.ans /b", "P/b.ans", marked, "        1 file(s) copied"},  // the last counts
+      {"copy /v a.ans b.ans", "P/b.ans", marked, "        1 file(s) copied"},
+      {"copy /y a.ans b.ans /-y", "P/b.ans", marked, "        1 file(s) copied"},
+      {"copy /b *.ans all.dat", "P/all.dat", marked + "second", "        1 file(s) copied"},
+      {"copy *.ans all.dat", "P/all.dat", std::string("text\r\n") + "second" + '\x1a', "        1 file(s) copied"},
+      {"copy a.ans a.ans /a", "P/a.ans", marked, "File cannot be copied onto itself"},
+      {"copy /x a.ans b.ans", "P/b.ans", "", "Invalid switch - /X"},
+  };
+  for (const Case& c : cases) {
+    Drive d;
+    d.write_file("P/a.ans", marked);
+    d.write_file("P/z.ans", "second");
+    auto r = commands(d, {c.line}, {.start_dir = "\\P"});
+    EXPECT_TRUE(screen_has(r, c.says)) << c.line;
+    if (c.contents.empty()) {
+      EXPECT_FALSE(d.exists(c.target)) << c.line;
+    } else {
+      EXPECT_EQ(d.read_file(c.target), c.contents) << c.line;
+    }
+    EXPECT_EQ(d.read_file("P/a.ans"), marked) << c.line;
+  }
+  // To the console: binary unless /A asks for text.
+  Drive d;
+  d.write_file("P/a.ans", marked);
+  auto r = commands(d, {"copy /a a.ans con"}, {.start_dir = "\\P"});
+  EXPECT_TRUE(screen_has(r, "text"));
+  EXPECT_FALSE(screen_has(r, "SAUCE00"));
+  r = commands(d, {"copy /b a.ans con"}, {.start_dir = "\\P"});
+  EXPECT_TRUE(screen_has(r, "SAUCE00 after"));
 }
 
 // "copy \ZIP" copies the directory's files; a wildcard copy names each

@@ -72,6 +72,10 @@ TEST(DriveBox, LinksOutOfTheDriveAreRefusedForEveryCommand) {
       {"del sub\\link"},              {"ren sub\\link\\secret.txt x.txt"}, {"md sub\\link\\new"},
       {"rd sub\\link"},               {"sub\\link\\prog"},      {"if exist sub\\link\\secret.txt echo leak"},
       {"copy sub\\*.txt dest"},
+      // A path written with slashes looks like a switch; switches stand anywhere.
+      {"type /sub/link/secret.txt"}, {"del /sub/link/secret.txt"}, {"dir /sub/link"}, {"cd /sub/link"},
+      {"copy /sub/link/secret.txt dest"}, {"copy /b sub\\link\\secret.txt dest"},
+      {"copy /v real\\a.txt sub\\link"}, {"if exist /sub/link/secret.txt echo leak"},
   };
   for (const Case& c : cases) {
     auto r = commands(d, {c.line, "cd"}, {.start_dir = "\\"});
