@@ -7,12 +7,14 @@
 // every buffer itself, and nothing is lost.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "fake_terminal.h"
 #include "harness.h"
@@ -80,29 +82,54 @@ TEST(SlowTerminal, WithoutRoomForTheWritersThreadEveryByteStillComesOut) {
   EXPECT_TRUE(limited.output() == plain.output()) << limited.output().size() << " bytes, not " << plain.output().size();
 }
 
-TEST(SlowTerminal, SigtermWhileTheWritesWaitGivesTheTerminalBackAfterThem) {
+// The terminal given back once, and after it only the last screen, which
+// flows: no cursor position or move, no clear, nothing of the alternate
+// screen. Empty when so, else what is wrong.
+std::string given_back_once(const std::string& out) {
+  const std::size_t undo = out.rfind("\x1b[?1049l");
+  if (undo == std::string::npos) return "the alternate screen was not left";
+  if (out.find("\x1b[?1049l") != undo) return "left twice";
+  const std::string after = out.substr(undo);
+  for (std::size_t at = after.find("\x1b["); at != std::string::npos; at = after.find("\x1b[", at + 1)) {
+    std::size_t end = at + 2;
+    while (end < after.size() && ((after[end] >= '0' && after[end] <= '9') || after[end] == ';' || after[end] == '?')) ++end;
+    if (end < after.size() && std::string_view("HJrXABCD").find(after[end]) != std::string_view::npos)
+      return "a screen byte after the terminal was given back: " + after.substr(at, end - at + 1);
+  }
+  return "";
+}
+
+// Every signal that ends the program, a crash signal too, while nothing
+// is read and the writes wait.
+TEST(SlowTerminal, ASignalWhileTheWritesWaitGivesTheTerminalBackAfterThem) {
   Place place;
-  FakeTerminal t(quiet(), {harness::bin_path("doscmd"), "/C", "type big.ans"}, place.env());
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGSEGV}) {
+    FakeTerminal t(quiet(), {harness::bin_path("doscmd"), "/C", "type big.ans"}, place.env());
+    ASSERT_TRUE(t.wait_for("\x1b[?1049h"));
+    t.run_for(30);
+    usleep(200000);  // nothing read: the buffers fill and wait
+    t.signal(sig);
+    EXPECT_EQ(t.wait_exit(20000), 128 + sig) << strsignal(sig);
+    EXPECT_EQ(given_back_once(t.output()), "") << strsignal(sig);
+  }
+}
+
+// The program that made the console killed while its child writes and the
+// writes wait: the child gives the terminal back after its screen's bytes,
+// with the last screen.
+TEST(SlowTerminal, TheCreatorKilledWhileAChildsWritesWait) {
+  Place place;
+  auto env = place.env();
+  env["COMSPEC"] = harness::bin_path("doscmd");
+  FakeTerminal t(quiet(), {harness::bin_path("kit_probe"), "commands", "type big.ans"}, env);
   ASSERT_TRUE(t.wait_for("\x1b[?1049h"));
   t.run_for(30);
-  usleep(200000);  // nothing read: the buffers fill and wait
-  t.signal(SIGTERM);
-  EXPECT_EQ(t.wait_exit(20000), 128 + SIGTERM);
-  const std::string& out = t.output();
-  const std::size_t undo = out.rfind("\x1b[?1049l");
-  ASSERT_NE(undo, std::string::npos) << "the alternate screen was not left";
-  EXPECT_EQ(out.find("\x1b[?1049l"), undo) << "left twice";
-  // After it only the last screen, which flows: no cursor position, no
-  // clear, nothing of the alternate screen.
-  const std::string after = out.substr(undo);
-  for (const char* drawn : {"H", "J", "r", "X"}) {
-    for (std::size_t at = after.find("\x1b["); at != std::string::npos; at = after.find("\x1b[", at + 1)) {
-      std::size_t end = at + 2;
-      while (end < after.size() && ((after[end] >= '0' && after[end] <= '9') || after[end] == ';' || after[end] == '?')) ++end;
-      ASSERT_NE(after.substr(end, 1), drawn) << "a screen byte after the terminal was given back: "
-                                             << after.substr(at, end - at + 1);
-    }
-  }
+  usleep(200000);
+  t.signal(SIGKILL);
+  EXPECT_EQ(t.wait_exit(20000), 128 + SIGKILL);
+  t.run_for(3000);  // the child's end, on the terminal it shares
+  EXPECT_EQ(given_back_once(t.output()), "");
+  EXPECT_FALSE(t.last_screen().empty()) << "no last screen";
 }
 
 }  // namespace
