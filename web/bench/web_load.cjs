@@ -46,6 +46,11 @@ function row(what, ours, goal) { console.log(`| ${what} | ${ours} | | | ${goal} 
   fs.chmodSync(tmp, 0o711);
   const server = spawn(path.join(build, 'bin/pack-web'), ['--port', '0', '--first-uid', String(firstUid)],
                        { stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, TMPDIR: tmp } });
+  // However the run ends (a failure on the way too), the server goes with it.
+  process.on('exit', () => {
+    if (server.exitCode === null) server.kill('SIGTERM');
+    fs.rmSync(tmp, { recursive: true, force: true });
+  });
   const url = await new Promise((resolve) => {
     let log = '';
     server.stdout.on('data', (d) => { log += d; const m = /(http:\/\/\S+\/)/.exec(log); if (m) resolve(m[1]); });

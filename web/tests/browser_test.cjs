@@ -36,10 +36,15 @@ function sh(cmd) {
 const firstUid = 61000 + 16 * Math.floor(Math.random() * 500);
 const drivesDir = fs.mkdtempSync(path.join(os.tmpdir(), 'pack-web-drives-'));
 fs.chmodSync(drivesDir, 0o711);  // the session users pass through to their own drives
+// However this script ends (a failure before the cases too), no server of
+// its own is left running.
+const servers = [];
+process.on('exit', () => { for (const c of servers) if (c.exitCode === null) c.kill('SIGTERM'); });
 function startServer(args) {
   return new Promise((resolve, reject) => {
     const child = spawn(path.join(build, 'bin/pack-web'), ['--port', '0', '--first-uid', String(firstUid), ...args],
                         { stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, TMPDIR: drivesDir } });
+    servers.push(child);
     let log = '';
     const onData = (d) => {
       log += d;
@@ -442,6 +447,10 @@ test('the server listens on loopback only unless --listen says otherwise', async
 // --- running them ----------------------------------------------------------
 (async () => {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'pack-web-test-'));
+  process.on('exit', () => {
+    fs.rmSync(tmp, { recursive: true, force: true });
+    fs.rmSync(drivesDir, { recursive: true, force: true });
+  });
   const promptPack = path.join(tmp, 'prompt-pack');
   fs.cpSync(path.join(build, 'pack/tree'), promptPack, { recursive: true });
   fs.copyFileSync(path.join(build, 'bin/doscmd'), path.join(promptPack, 'dravpack.exe'));
