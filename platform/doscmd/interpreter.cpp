@@ -233,10 +233,13 @@ Outcome cmd_del(std::string_view args) {
   Target t;
   if (!split_target(w[0], t)) { say_line("Invalid drive specification"); return Outcome::Continue; }
   std::string pattern = t.name;
-  if (pattern.empty() || is_dir(join(t.host_dir, dos::find_entry(t.host_dir, pattern).empty() ? pattern : dos::find_entry(t.host_dir, pattern)))) {
-    if (!pattern.empty()) t.host_dir = join(t.host_dir, dos::find_entry(t.host_dir, pattern));
-    pattern = "*.*";
+  // A directory ("del sub", "del ..", "del \") means all its files. It is
+  // found as cd finds it: ".." is the parent of the path as written.
+  if (!has_wildcards(pattern)) {
+    std::string as_dir = dos::host_path(w[0]);
+    if (!as_dir.empty() && is_dir(as_dir)) { t.host_dir = as_dir; pattern = "*.*"; }
   }
+  if (pattern.empty()) pattern = "*.*";
   if (pattern == "*" || matches_every_name(pattern)) {
     // The answer is a typed line, as DOS reads it: "y" and Enter. Any
     // other answer asks again.
@@ -394,7 +397,8 @@ Outcome cmd_copy(std::string_view args) {
                                            : copy_file_at(from_dir.fd(), f, to_dir.fd(), to, !existing.empty());
     switch (result) {
       case CopyResult::Copied: ++copied; to_dir.added(to, DT_REG); break;
-      case CopyResult::SameFile: say_line("File cannot be copied onto itself"); break;
+      // DOS's copy ends there: a wildcard copy onto itself says it once.
+      case CopyResult::SameFile: say_line("File cannot be copied onto itself"); say_copied(copied); return Outcome::Continue;
       case CopyResult::CannotRead: say_line("Access denied"); break;
       case CopyResult::CannotWrite: say_line("Insufficient disk space or file cannot be written"); break;
     }

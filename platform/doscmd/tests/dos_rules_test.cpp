@@ -5,7 +5,8 @@
 // the file a copy writes beside its target is its own, never one there;
 // copy's switches (/A text, /B binary, /V, /Y) stand anywhere;
 // "echo" alone, "echo on" and "echo off" are about echo, not text; del
-// asks before any pattern that matches every file.
+// asks before any pattern that matches every file, and "del .." means the
+// parent's files.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -191,6 +192,44 @@ TEST(DosRules, DelAsksBeforeEveryPatternThatMatchesAllFiles) {
     EXPECT_EQ(screen_has(r, "All files in directory will be deleted!"), c.asks) << c.pattern;
     EXPECT_EQ(d.list("P"), c.left) << c.pattern;
   }
+}
+
+TEST(DosRules, DelOfADirectoryMeansItsFilesAndDotDotIsTheParent) {
+  struct Case { const char* line; const char* start; std::vector<std::string> p_left, sub_left; };
+  const Case cases[] = {
+      {"del ..", "\\P\\SUB", {"SUB"}, {"s.txt"}},
+      {"del .", "\\P\\SUB", {"SUB", "p.txt"}, {}},
+      {"del sub\\..", "\\P", {"SUB"}, {"s.txt"}},
+      {"del sub", "\\P", {"SUB", "p.txt"}, {}},
+      {"del \\p\\sub\\", "\\", {"SUB", "p.txt"}, {}},
+  };
+  for (const Case& c : cases) {
+    Drive d;
+    d.write_file("P/p.txt", "p");
+    d.write_file("P/SUB/s.txt", "s");
+    Drive::Options o;
+    o.keys = std::string(c.line) + "\ry\rexit\r";
+    o.start_dir = c.start;
+    o.log_commands = false;
+    o.timeout_seconds = 20;
+    auto r = d.run(harness::bin_path("doscmd"), o);
+    EXPECT_TRUE(screen_has(r, "All files in directory will be deleted!")) << c.line;
+    EXPECT_EQ(d.list("P"), c.p_left) << c.line;
+    EXPECT_EQ(d.list("P/SUB"), c.sub_left) << c.line;
+  }
+}
+
+// A wildcard copy onto the files themselves stops at the first, as DOS's did.
+TEST(CopyRules, ACopyOntoItselfSaysSoOnce) {
+  Drive d;
+  d.write_file("P/a.txt", "a");
+  d.write_file("P/b.txt", "b");
+  auto r = commands(d, {"copy *.txt"}, {.start_dir = "\\P"});
+  EXPECT_EQ(trimmed_row(r, 0), "A.TXT");
+  EXPECT_EQ(trimmed_row(r, 1), "File cannot be copied onto itself");
+  EXPECT_EQ(trimmed_row(r, 2), "        0 file(s) copied");
+  EXPECT_EQ(d.read_file("P/a.txt"), "a");
+  EXPECT_EQ(d.read_file("P/b.txt"), "b");
 }
 
 // Lines written by each command, in order, as the rows show them.
