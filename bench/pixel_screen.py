@@ -175,7 +175,7 @@ def paced_type(build, work):
         benchlib.row(f"{what}: images of the screen", benchlib.span(ours[m]["images"], digits=0),
                      benchlib.span(peer[m]["images"], digits=0),
                      f"{benchlib.ratio_of(ours[m]['images'], peer[m]['images']):.2f}x",
-                     f"frames <= {frames_goal} (30 a second)")
+                     f"<= {frames_goal} frames (30 a second), an image or two each")
         benchlib.row(f"{what}: bytes", benchlib.span(ours[m]["bytes"], " B", digits=0),
                      benchlib.span(peer[m]["bytes"], " B", digits=0),
                      f"{benchlib.ratio_of(ours[m]['bytes'], peer[m]['bytes']):.2f}x", "")
