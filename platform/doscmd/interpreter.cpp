@@ -279,7 +279,9 @@ void say_no_device(std::string_view target) { say_line("Write fault error writin
 bool copy_one_to_device(dos::Device device, std::string_view target, const dos::DirectoryIndex& dir,
                         const std::string& f, TypeOutput& out, bool text, int& copied) {
   if (!entry_stays_inside(dir.host_dir(), f)) { say_line("Access denied"); return true; }
-  switch (copy_file_to_device(device, dir.fd(), f, out, text)) {
+  DeviceCopy result = copy_file_to_device(device, dir.fd(), f, out, text);
+  out.finish();  // the screen as the file left it, shown
+  switch (result) {
     case DeviceCopy::Copied: ++copied; break;
     case DeviceCopy::CannotRead: say_line("Access denied"); break;
     case DeviceCopy::ReadFailed: say_line("File cannot be copied"); break;
