@@ -155,6 +155,7 @@ int open_app_dir(const std::string& drive) {
 }
 
 struct Registry;
+bool read_whole(const std::string& path, std::string* out);
 
 // One open tab: its WebSocket and its private pack.
 class Tab : public std::enable_shared_from_this<Tab> {
@@ -213,7 +214,9 @@ struct Registry {
   std::map<std::string, std::weak_ptr<Tab>> tabs;  // by token, for downloads
 
   // A user that still runs a process (another server's session, or one
-  // that outlived its end) is not given to a new session.
+  // that outlived its end) is not given to a new session. A zombie runs
+  // nothing: the sandbox's probe at the start leaves one for init to reap,
+  // which may take a while where init is slow to.
   static bool uid_busy(uid_t uid) {
     if (geteuid() != 0) return false;
     std::error_code ec;
@@ -221,9 +224,17 @@ struct Registry {
       const std::string name = e.path().filename().string();
       if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
       struct stat st;
-      if (stat(e.path().c_str(), &st) == 0 && st.st_uid == uid) return true;
+      if (stat(e.path().c_str(), &st) != 0 || st.st_uid != uid) continue;
+      std::string stat_line;
+      if (read_whole(e.path() / "stat", &stat_line) && is_zombie(stat_line)) continue;
+      return true;
     }
     return false;
+  }
+  // /proc/PID/stat: "pid (name) S ...", the name may hold ") ".
+  static bool is_zombie(const std::string& stat_line) {
+    auto close = stat_line.rfind(") ");
+    return close != std::string::npos && close + 2 < stat_line.size() && stat_line[close + 2] == 'Z';
   }
 
   int take_uid() {

@@ -49,11 +49,6 @@ class Server:
             raise RuntimeError("pack-web did not start: " + line + self.log)
         self.port = int(m.group(1))
         self.fds_at_start = self.fds()
-        # The server's probe of bubblewrap ran as the first session user;
-        # its last process may wait a moment for init to reap it.
-        end = time.time() + 5
-        while time.time() < end and session_processes():
-            time.sleep(0.05)
 
     def _drain(self, pipe):
         for raw in pipe:
@@ -91,8 +86,9 @@ class Server:
 
 
 def session_processes():
-    out = subprocess.run(["ps", "-eo", "uid=,pid=,comm="], capture_output=True, text=True).stdout
-    return [l for l in out.splitlines() if FIRST_UID <= int(l.split()[0]) < FIRST_UID + 16]
+    """What runs as the session users (a zombie runs nothing)."""
+    out = subprocess.run(["ps", "-eo", "uid=,pid=,state=,comm="], capture_output=True, text=True).stdout
+    return [l for l in out.splitlines() if FIRST_UID <= int(l.split()[0]) < FIRST_UID + 16 and l.split()[2] != "Z"]
 
 
 def drives_left():
@@ -240,6 +236,25 @@ def only_this_servers_own_page_opens_a_session(server):
     status, _ = http_get(p, "/", host="localhost:%d" % p)
     if status != 200:
         raise AssertionError("GET / for Host localhost gave %d" % status)
+
+
+@case
+def every_session_is_there_right_after_the_start(_):
+    # The sandbox's probe at the start ran as the first session user.
+    fresh = Server("--sessions", "3")
+    try:
+        clients = []
+        for _ in range(3):
+            s, status, _ = connect(fresh.port)
+            assert status == 101, status
+            clients.append(s)
+        for s in clients:
+            wait_prompt(s)
+            s.close()
+    except (OSError, AssertionError) as e:
+        raise AssertionError("%s; its log:\n%s" % (e, fresh.log))
+    finally:
+        fresh.stop()
 
 
 @case
