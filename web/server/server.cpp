@@ -27,6 +27,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -82,6 +83,40 @@ std::string random_token() {
     out += buf;
   }
   return out;
+}
+
+// A file name in a URL path: all but letters, digits and "-._~" as %XX, so
+// that a browser sends it back as it is ('#' would end the path, '{' would
+// be changed).
+std::string url_escape(const std::string& name) {
+  std::string out;
+  for (unsigned char c : name) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+// The reverse; false for a '%' not followed by two hex digits.
+bool url_unescape(const std::string& text, std::string* out) {
+  out->clear();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      *out += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
+        !std::isxdigit(static_cast<unsigned char>(text[i + 2])))
+      return false;
+    *out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+    i += 2;
+  }
+  return true;
 }
 
 bool ends_with_dvk(const std::string& name) {
@@ -429,7 +464,7 @@ void Tab::scan_app_dir(bool initial) {
     if (steady >= 1) {
       offered_.insert(name);
       send(R"({"type":"file","name":")" + json_escape(name) + R"(","url":"/download/)" + token_ + "/" +
-               json_escape(name) + "\"}",
+               url_escape(name) + "\"}",
            false);
     }
   }
@@ -638,11 +673,12 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
       auto slash = rest.find('/');
       if (slash != std::string::npos) {
         auto it = registry_.tabs.find(rest.substr(0, slash));
-        std::string name = rest.substr(slash + 1);
+        std::string name;
         auto tab = it == registry_.tabs.end() ? nullptr : it->second.lock();
         std::string shown;
         int fd = -1;
-        if (tab && plain_name(name) && tab->offered_file(name, &shown, &fd)) {
+        if (tab && url_unescape(rest.substr(slash + 1), &name) && plain_name(name) &&
+            tab->offered_file(name, &shown, &fd)) {
           read_fd(fd, &body);
           http::response<http::string_body> res{http::status::ok, request_.version()};
           res.set(http::field::content_type, "application/octet-stream");

@@ -89,10 +89,10 @@ async function waitText(page, text, ms = 15000) {
   }
   throw new Error('waiting for "' + text + '"; the screen shows:\n' + (await screenText(page)));
 }
-async function waitFor(page, fn, what, ms = 15000) {
+async function waitFor(page, fn, what, ms = 15000, ...args) {
   const end = Date.now() + ms;
   while (Date.now() < end) {
-    if (await page.evaluate(fn)) return;
+    if (await page.evaluate(fn, ...args)) return;
     await sleep(100);
   }
   throw new Error('waiting for ' + what + '; the screen shows:\n' + (await screenText(page)));
@@ -223,6 +223,36 @@ test('the form saves an application that downloads, and dbfread reads it', async
   const bad = await get(new URL(file.url.replace(/[0-9a-f]{32}/, '0'.repeat(32)), ctx.server.url).toString());
   if (bad.status !== 404) throw new Error('a wrong token gave ' + bad.status);
   await page.close();
+});
+
+test('an application named with signs a URL treats apart downloads from its link', async (ctx) => {
+  // The form keeps the signs of DOS names in a file name: '#' would end
+  // the link's path, '{' and '`' are changed by the browser.
+  const server = await startServer(['--pack', ctx.promptPack]);
+  try {
+    const page = await openTab(ctx.browser, server.url);
+    await waitText(page, 'C:\\DRAVPACK>');
+    const drive = sh(`ls -d ${drivesDir}/pack-web-??????`).trim().split('\n')[0];
+    const dir = path.join(drive, 'c', 'DRAVPACK', 'dravapp');
+    const names = ['A#B.DVK', '{O}`K.DVK', '100%25.DVK', "O'HARA&CO.DVK"];
+    const { uid, gid } = fs.statSync(dir);
+    for (const n of names) {
+      fs.writeFileSync(path.join(dir, n), 'saved as ' + n);
+      fs.chownSync(path.join(dir, n), uid, gid);
+    }
+    await waitFor(page, (count) => window.pack.stats.files.length >= count, 'the downloads to be offered', 10000, names.length);
+    const got = await page.evaluate(async () => Promise.all([...document.querySelectorAll('#file-list a')].map(async (a) => {
+      const res = await fetch(a.href);
+      return { name: a.getAttribute('download'), status: res.status, body: await res.text() };
+    })));
+    for (const n of names) {
+      const g = got.find((x) => x.name === n);
+      if (!g || g.status !== 200 || g.body !== 'saved as ' + n) throw new Error(n + ': ' + JSON.stringify(g));
+    }
+    await page.close();
+  } finally {
+    server.child.kill('SIGTERM');
+  }
 });
 
 test('two tabs have separate drives, and a closed tab leaves no process within 5 s', async (ctx) => {

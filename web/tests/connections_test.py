@@ -72,7 +72,12 @@ class Server:
 
     def fds(self):
         """What a tab can hold in the server: sockets and terminals."""
-        links = [os.readlink("/proc/%d/fd/%s" % (self.proc.pid, n)) for n in os.listdir("/proc/%d/fd" % self.proc.pid)]
+        links = []
+        for n in os.listdir("/proc/%d/fd" % self.proc.pid):
+            try:
+                links.append(os.readlink("/proc/%d/fd/%s" % (self.proc.pid, n)))
+            except FileNotFoundError:
+                pass  # closed meanwhile
         return sorted(l for l in links if l.startswith(("socket:", "/dev/pt")))
 
     def stop(self, sig=signal.SIGTERM):
