@@ -76,12 +76,21 @@ Outcome cmd_cd(std::string_view args) {
   return Outcome::Continue;
 }
 
+// "b." is the DOS name "B": a new name loses the dot that ends it, so the
+// host name is the one that later commands find by "b".
+std::string without_end_dot(std::string name) {
+  if (name.size() > 1 && name.back() == '.' && dos::valid_short_name(name)) name.pop_back();
+  return name;
+}
+
 Outcome cmd_md(std::string_view args) {
   auto w = words(args);
   if (w.size() != 1) { say_line("Required parameter missing"); return Outcome::Continue; }
   Target t;
   // A device name is no directory name ("md con"), as on DOS.
-  if (!split_target(w[0], t) || t.name.empty() || !dos::valid_short_name(t.name) ||
+  bool split = split_target(w[0], t);
+  t.name = without_end_dot(t.name);
+  if (!split || t.name.empty() || !dos::valid_short_name(t.name) ||
       dos::device_of(t.name) != dos::Device::None ||
       !dos::find_entry(t.host_dir, t.name).empty() || mkdir(join(t.host_dir, t.name).c_str(), 0755) != 0)
     say_line("Unable to create directory");
@@ -352,7 +361,7 @@ Outcome cmd_copy(std::string_view args) {
       Target t;
       if (!split_target(w[1], t) || !is_dir(t.host_dir)) { say_line("Invalid directory"); say_line("        0 file(s) copied"); return Outcome::Continue; }
       dest_dir = t.host_dir;
-      dest_name = t.name;
+      dest_name = has_wildcards(t.name) ? t.name : without_end_dot(t.name);
     }
   }
   dos::DirectoryIndex to_dir(dest_dir);

@@ -6,7 +6,8 @@
 // copy's switches (/A text, /B binary, /V, /Y) stand anywhere;
 // "echo" alone, "echo on" and "echo off" are about echo, not text; del
 // asks before any pattern that matches every file, and "del .." means the
-// parent's files.
+// parent's files; a new name written with a dot at its end ("b.") is
+// made without it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -230,6 +231,24 @@ TEST(CopyRules, ACopyOntoItselfSaysSoOnce) {
   EXPECT_EQ(trimmed_row(r, 2), "        0 file(s) copied");
   EXPECT_EQ(d.read_file("P/a.txt"), "a");
   EXPECT_EQ(d.read_file("P/b.txt"), "b");
+}
+
+TEST(DosRules, ANewNameEndingInADotIsMadeWithoutIt) {
+  struct Case { const char* line; std::vector<std::string> listed; };
+  const Case cases[] = {
+      {"md new.", {"a.txt", "new"}},
+      {"copy a.txt b.", {"a.txt", "b"}},
+      {"ren a.txt c.", {"c"}},
+  };
+  for (const Case& c : cases) {
+    Drive d;
+    d.write_file("P/a.txt", "contents");
+    auto r = commands(d, {c.line, "if exist b echo b-found"}, {.start_dir = "\\P"});
+    EXPECT_EQ(d.list("P"), c.listed) << c.line;
+    if (std::string(c.line).find("b.") != std::string::npos) {
+      EXPECT_TRUE(screen_has(r, "b-found")) << c.line;
+    }
+  }
 }
 
 // Lines written by each command, in order, as the rows show them.
