@@ -222,11 +222,13 @@ int next_cost(int state, const screen::Cell* cells, int from, int count, bool tr
 
 // The sequences worked out already, by what they were worked out from: a
 // picture uses a few of the possible changes again and again (the change
-// is a function of these alone). The writer's thread only.
+// is a function of these alone). The writer's thread only. Zero is no key
+// (bit 28 is set in every key): the table starts as zero bytes, which the
+// program does not touch until it is used.
 namespace {
 
 struct Remembered {
-  int key = -1;
+  int key;
   int16_t after;
   uint8_t length;
   char bytes[kColourChangeRoom];
@@ -236,7 +238,8 @@ Remembered g_remembered[512];
 }  // namespace
 
 std::size_t colour_sequence(int& state, uint8_t attr, uint8_t parts, bool truecolour, bool ice, char* out) {
-  const int key = (state + 1) | attr << 14 | (parts & (kNeedAll | kForErase)) << 22 | ice << 26 | truecolour << 27;
+  const int key = (state + 1) | attr << 14 | (parts & (kNeedAll | kForErase)) << 22 | ice << 26 | truecolour << 27 |
+                  1 << 28;
   Remembered& r = g_remembered[(static_cast<uint32_t>(key) * 2654435761u) >> 23];
   if (r.key != key) {
     const Wanted w = wanted(attr, ice);

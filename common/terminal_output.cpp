@@ -6,6 +6,7 @@
 // writes every buffer itself, as it is handed over.
 #include "terminal_output.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
@@ -15,8 +16,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 
 namespace terminal {
 namespace {
@@ -35,7 +34,8 @@ Behind* g_behind = nullptr;
 // Set while a buffer is handed over and not yet written (read by handlers).
 std::atomic<bool> g_in_flight{false};
 
-void writer_loop(Behind* b) {
+void* writer_loop(void* arg) {
+  Behind* b = static_cast<Behind*>(arg);
   std::unique_lock<std::mutex> hold(b->lock);
   for (;;) {
     b->posted.wait(hold, [b] { return b->data != nullptr; });
@@ -60,10 +60,14 @@ Behind* behind() {
     sigset_t all, was;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &was);
-    try {
-      std::thread(writer_loop, &b).detach();
-      b.running = true;
-    } catch (const std::system_error&) {
+    // POSIX threads as they are (std::thread would bring the C++ run-time's
+    // thread and error machinery into every small program's start).
+    pthread_t thread;
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) == 0) {
+      pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+      b.running = pthread_create(&thread, &attr, writer_loop, &b) == 0;
+      pthread_attr_destroy(&attr);
     }
     pthread_sigmask(SIG_SETMASK, &was, nullptr);
   }
