@@ -37,8 +37,7 @@ fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# Every benchmark of the tree, by name (gifs_memory.sh runs the program
-# built from artbrowser/bench/gifs_memory.cpp).
+# Every benchmark of the tree, by name.
 benches=(
   appform/bench/peak_memory.sh
   artbrowser/bench/gifs_memory.sh
@@ -60,6 +59,28 @@ benches=(
   platform/un/bench/un_vs_bsdtar.sh
   web/bench/web_load.sh
 )
+# The benchmark programs built from C++ (bench/CMakeLists.txt and the
+# folders' own), each run by the benchmark named beside it.
+programs=(
+  "artbrowser/bench/gifs_memory.cpp artbrowser/bench/gifs_memory.sh"
+  "bench/runcommand_bench.cpp bench/startup.sh"
+  "bench/spawn_pair.cpp bench/startup.sh"
+  "platform/picture/bench/picture_bench.cpp platform/picture/bench/picture_bench.sh"
+  "platform/picture/bench/picture_render.cpp platform/picture/bench/gif_frames.py"
+)
+for p in "${programs[@]}"; do
+  read -r source runner <<< "$p"
+  if ! grep -q "$(basename "$source" .cpp)" "$runner"; then
+    echo "note: $runner does not run $source" >&2
+  fi
+done
+mapfile -t compiled < <(find . \( -name '.git' -o -name 'build*' -prune \) -prune -o -type f -name '*.cpp' -print |
+  grep -E '(^|/)bench/[^/]+$' | sed 's|^\./||' | sort)
+for f in "${compiled[@]}"; do
+  if ! printf '%s\n' "${programs[@]}" | grep -q "^$f "; then
+    echo "note: $f is a benchmark program that no listed benchmark runs" >&2
+  fi
+done
 # A benchmark added to a bench folder but not to the list is said, not skipped.
 mapfile -t found < <(find . \( -name '.git' -o -name 'build*' -prune \) -prune -o \
   -type f \( -name '*.sh' -o -name '*.py' \) -print | grep -E '(^|/)bench/[^/]+$' |

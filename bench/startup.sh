@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up cost and peak memory of the small programs: doscmd /C cls
 # spawned 300 times a round against /bin/true, rounds in turn (goal: at
-# most 1.0x); RunCommand's round trip from a kit program; peak memory.
+# most 1.0x); RunCommand's round trip from a kit program against a bare
+# fork+exec+wait, rounds in turn; peak memory.
 #   bench/startup.sh BUILD_DIR
 set -euo pipefail
 bin=$(realpath "${1:-build}")/bin
@@ -11,8 +12,7 @@ rounds=10
 [ -n "${PACK_BENCH_QUICK:-}" ] && rounds=6
 env -u PACK_CONSOLE DOS_DRIVE_C="$tmp" "$bin/spawn_pair" "$rounds" 300 "doscmd /C cls, spawned" "<= 1.0x" \
   -- "$bin/doscmd" /C cls -- /bin/true
-echo "RunCommand round trip:"
-env -u PACK_CONSOLE DOS_DRIVE_C="$tmp" COMSPEC="$bin/doscmd" "$bin/runcommand_bench" 300 </dev/null 2>&1 >/dev/null
+env -u PACK_CONSOLE DOS_DRIVE_C="$tmp" COMSPEC="$bin/doscmd" "$bin/runcommand_bench" "$rounds" 100 </dev/null 2>&1 >/dev/null
 peak() { /usr/bin/time -f "%M" "$@" 2>&1 >/dev/null </dev/null | tail -1; }
 true_kb=$(peak /bin/true)
 cls_kb=$(DOS_DRIVE_C=$tmp peak "$bin/doscmd" /C cls)
