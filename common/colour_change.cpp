@@ -147,8 +147,8 @@ Plan plan(int state, const Wanted& w, uint8_t parts, bool truecolour, bool rever
   add(p.reset, 1);
   add(p.set_blink, w.blink ? 1 : 2);
   add(p.toggle, reverse ? 1 : 2);
-  add(p.set_fg, p.set_fg ? colour_length(false, front, truecolour) : 0);
-  add(p.set_bg, p.set_bg ? colour_length(true, back, truecolour) : 0);
+  add(p.set_fg, colour_length(false, front, truecolour));
+  add(p.set_bg, colour_length(true, back, truecolour));
   p.cost = params ? 3 + length + params - 1 : 0;  // ESC [ ... m, and the separators
   if (p.set_blink) s = (s & ~0x100) | (w.blink << 8) | kBlinkKnown;
   if (p.toggle) s ^= kReverse;
@@ -218,15 +218,11 @@ int next_cost(int state, const screen::Cell* cells, int from, int count, bool tr
   return 0;
 }
 
-}  // namespace
-
 // The sequences worked out already, by what they were worked out from: a
 // picture uses a few of the possible changes again and again (the change
 // is a function of these alone). The writer's thread only. Zero is no key
 // (bit 28 is set in every key): the table starts as zero bytes, which the
 // program does not touch until it is used.
-namespace {
-
 struct Remembered {
   int key;
   int16_t after;

@@ -77,6 +77,11 @@ TEST(TerminalWriter, ColoursOnlyWhereCellsShowThem) {
       {"under reverse video a new colour is set where it shows",
        {{0, 0, 'x', 0x42}, {0, 1, 'y', 0x24}, {0, 2, 'z', 0x14}}, "\x1b[7my\x1b[38;2;0;0;170mz"},
       {"16 colours: swapped too", {{0, 0, 'x', 0x42}, {0, 1, 'y', 0x24}}, "\x1b[7my", false},
+      // Reverse video has to go off again: it pays only where that is counted in.
+      {"16 colours: one short colour is cheaper than a toggle and its way back",
+       {{0, 0, 'x', 0x42}, {0, 1, 0xDB, 0x04}}, "\x1b[31m\xe2\x96\x88", false},
+      {"24-bit: a toggle is cheaper than one colour", {{0, 0, 'x', 0x42}, {0, 1, 0xDB, 0x04}},
+       "\x1b[7m\xe2\x96\x88"},
       {"iCE: a bright background swapped into the foreground", {{0, 0, 'x', 0xC1}, {0, 1, 'y', 0x1C}},
        "\x1b[7my", false, true},
       {"iCE: a full block with the blink bit does not blink", {{0, 0, 0xDB, 0x0E}, {0, 1, 0xDB, 0x9E}},
@@ -147,6 +152,18 @@ TEST(LastScreenRow, EndsWhereNothingShowsAnyMore) {
     std::size_t len = terminal::flowing_row(c.cells.data(), n, false, c.ice, out);
     EXPECT_EQ(std::string(out, len), c.expect) << c.name;
   }
+}
+
+// The last screen's row is known whole: two colours that take turns are
+// both kept, one shown by reverse video, where a cell-by-cell choice sets
+// each colour again (the cheaper change for the cell alone).
+TEST(LastScreenRow, TwoColoursTakingTurnsAreToggled) {
+  const std::vector<screen::Cell> cells = {{0xDB, 0x0A}, {0xDB, 0x0D}, {0xDB, 0x0A}, {0xDB, 0x0D}};
+  char out[terminal::kFlowingRowMax];
+  std::size_t len = terminal::flowing_row(cells.data(), static_cast<int>(cells.size()), true, false, out);
+  EXPECT_EQ(std::string(out, len),
+            "\x1b[38;2;85;255;85m\xe2\x96\x88\x1b[7;48;2;255;85;255m\xe2\x96\x88\x1b[27m\xe2\x96\x88"
+            "\x1b[7m\xe2\x96\x88\x1b[0m");
 }
 
 }  // namespace
