@@ -1,7 +1,7 @@
 // The device names DOS reserved.
 #include "dos_device.h"
 
-#include <strings.h>
+#include "dospath.h"
 
 namespace dos {
 
@@ -16,7 +16,7 @@ Device device_of(std::string_view path) {
       {"LPT1", Device::Lpt}, {"LPT2", Device::Lpt}, {"LPT3", Device::Lpt}, {"CLOCK$", Device::Clock},
   };
   for (const Row& row : kDevices)
-    if (base.size() == row.name.size() && strncasecmp(base.data(), row.name.data(), base.size()) == 0) return row.device;
+    if (same_name(base, row.name)) return row.device;
   return Device::None;
 }
 

@@ -76,6 +76,10 @@ std::string rename_part(std::string_view pat, std::string_view src) {
 
 }  // namespace
 
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
 std::string upper(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -205,7 +209,7 @@ std::string find_entry(const std::string& host_dir, std::string_view name) {
     std::string_view n = e->d_name;
     if (n == "." || n == "..") continue;
     if (n == name) { found = e->d_name; break; }
-    if (found.empty() && n.size() == name.size() && strncasecmp(n.data(), name.data(), n.size()) == 0) found = e->d_name;
+    if (found.empty() && same_name(n, name)) found = e->d_name;
   }
   closedir(d);
   return found;
@@ -322,7 +326,7 @@ constexpr std::string_view kPackPrograms[] = {"dravpack", "gifs",   "drav", "dra
 bool is_pack_program(std::string_view name) {
   std::string_view base = name.substr(0, name.find('.'));
   for (std::string_view p : kPackPrograms)
-    if (base.size() == p.size() && strncasecmp(base.data(), p.data(), p.size()) == 0) return true;
+    if (same_name(base, p)) return true;
   return false;
 }
 

@@ -71,5 +71,7 @@ std::string apply_rename_pattern(std::string_view source, std::string_view patte
 
 // Host directory names inside a drive shown the DOS way (upper case).
 std::string upper(std::string_view s);
+// Whether two names are the same letters, case aside (DOS's names are).
+bool same_name(std::string_view a, std::string_view b);
 
 }  // namespace dos

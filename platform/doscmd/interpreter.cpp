@@ -5,7 +5,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <strings.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -431,16 +430,12 @@ Outcome cmd_exit(std::string_view) { return Outcome::Exit; }
 // "echo off": the prompt is no longer shown (until "echo on").
 bool g_echo_on = true;
 
-bool same_word(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
 Outcome cmd_echo(std::string_view args) {
   // "echo" alone tells the state, "echo on" and "echo off" set it, as on
   // DOS; "echo." writes an empty line.
   std::string_view word = trim(args);
   if (word.empty()) { say_line(g_echo_on ? "ECHO is on" : "ECHO is off"); return Outcome::Continue; }
-  if (same_word(word, "on") || same_word(word, "off")) { g_echo_on = same_word(word, "on"); return Outcome::Continue; }
+  if (dos::same_name(word, "on") || dos::same_name(word, "off")) { g_echo_on = dos::same_name(word, "on"); return Outcome::Continue; }
   if (!args.empty() && (args[0] == '.' || args[0] == ' ')) args.remove_prefix(1);
   say_line(args);
   return Outcome::Continue;
