@@ -28,6 +28,7 @@
 #include "snapshot.h"
 #include "terminal.h"
 #include "terminal_geometry.h"
+#include "terminal_output.h"
 #include "terminal_palette.h"
 #include "terminal_query.h"
 
@@ -144,25 +145,10 @@ void write_last_screen() {
     text[n++] = '\r';
     text[n++] = '\n';
   }
-  for (std::size_t done = 0; done < n;) {
-    ssize_t w = ::write(1, text + done, n - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) break;
-    done += static_cast<std::size_t>(w);
-  }
+  terminal::write_all(1, text, n);
 }
 
 void at_exit() { close(); }
-
-void write_to_terminal(const char* p, std::size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(1, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return;
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-}
 
 // The whole screen again from the segment, and then the program's own
 // part (a picture) through its listener.
@@ -185,7 +171,7 @@ void wait_for_room() {
     if (now.cols != shown_cols || now.rows != shown_rows) {
       char notice[512];
       std::size_t n = terminal::too_small_notice(now.cols, now.rows, notice, sizeof notice);
-      write_to_terminal(notice, n);
+      terminal::write_all(1, notice, n);
       shown_cols = now.cols;
       shown_rows = now.rows;
     }
