@@ -3,7 +3,7 @@
 #include "application_run.h"
 
 #include "alert.h"
-#include "common/console.h"
+#include "common/console/console.h"
 #include "applicant.h"
 #include "colour_setting.h"
 #include "content.h"

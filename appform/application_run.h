@@ -4,7 +4,7 @@
 #include <source_location>
 
 #include "drawing.h"
-#include "common/fixed_text.h"
+#include "common/screen/fixed_text.h"
 
 namespace drav {
 

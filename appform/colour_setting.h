@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/fixed_text.h"
+#include "common/screen/fixed_text.h"
 
 namespace form {
 

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "common/console.h"
+#include "common/console/console.h"
 
 namespace form {
 

@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "applicant.h"
-#include "common/dospath.h"
-#include "common/kit.h"
+#include "common/dos/dospath.h"
+#include "common/kit/kit.h"
 #include "table_errors.h"
 #include "working_file.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "dbase_table.h"
-#include "common/fixed_text.h"
+#include "common/screen/fixed_text.h"
 
 namespace drav {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/fixed_text.h"
+#include "common/screen/fixed_text.h"
 
 namespace dbase {
 

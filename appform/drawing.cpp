@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "colour_setting.h"
-#include "common/fixed_text.h"
+#include "common/screen/fixed_text.h"
 #include "form_io.h"
 
 namespace form {

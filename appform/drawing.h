@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/screen.h"
+#include "common/screen/screen.h"
 
 namespace form {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "entry_variable.h"
-#include "common/fixed_text.h"
+#include "common/screen/fixed_text.h"
 
 namespace form {
 

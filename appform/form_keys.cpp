@@ -1,7 +1,7 @@
 // Key reads, the type-ahead and the tone, on the form's io.
 #include "form_keys.h"
 
-#include "common/fixed_text.h"
+#include "common/screen/fixed_text.h"
 #include "form_io.h"
 
 namespace form {

@@ -4,7 +4,7 @@
 #pragma once
 #include <string_view>
 
-#include "common/dos_keys.h"
+#include "common/dos/dos_keys.h"
 
 namespace form {
 

@@ -2,7 +2,7 @@
 #include <signal.h>
 
 #include "application_run.h"
-#include "common/console.h"
+#include "common/console/console.h"
 #include "console_io.h"
 #include "form_io.h"
 

@@ -7,7 +7,7 @@
 
 #include "alert.h"
 #include "dos_error.h"
-#include "common/fixed_text.h"
+#include "common/screen/fixed_text.h"
 
 namespace drav {
 namespace {

@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "common/file_share.h"
-#include "common/fixed_text.h"
+#include "common/dos/file_share.h"
+#include "common/screen/fixed_text.h"
 
 namespace drav {
 

@@ -11,10 +11,10 @@
 
 #include <string_view>
 
-#include "common/console.h"
+#include "common/console/console.h"
 #include "content.h"
-#include "common/dospath.h"
-#include "common/kit.h"
+#include "common/dos/dospath.h"
+#include "common/kit/kit.h"
 
 int CurrentPage = 1;
 Text PictureName;

@@ -3,7 +3,7 @@
 // GIF slideshow started from the last page. All file work and every
 // picture goes through the command interpreter (kit.h, RunCommand).
 #pragma once
-#include "common/fixed_text.h"
+#include "common/screen/fixed_text.h"
 
 // The page drawn last, 1..8.
 extern int CurrentPage;

@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "common/console.h"
-#include "common/kit.h"
-#include "common/process.h"
+#include "common/console/console.h"
+#include "common/kit/kit.h"
+#include "common/console/process.h"
 
 namespace {
 

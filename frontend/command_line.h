@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "common/kit.h"
+#include "common/kit/kit.h"
 
 inline void RunJoined(std::initializer_list<std::string_view> pieces) {
   CommandLine.clear();

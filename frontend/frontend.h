@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "content.h"
-#include "common/fixed_text.h"
+#include "common/screen/fixed_text.h"
 
 // The pack's six background modules, entries 1..6 at indexes 0..5.
 inline constexpr const auto& BackgroundModules = pack_content::kBackgroundModules;

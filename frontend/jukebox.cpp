@@ -8,7 +8,7 @@
 // "Exit!" empties both and so ends the visit.
 #include "command_line.h"
 #include "frontend.h"
-#include "common/kit.h"
+#include "common/kit/kit.h"
 
 int JukeboxPage = 0;
 Text playerSong;

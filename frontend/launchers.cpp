@@ -3,7 +3,7 @@
 // when there is a sound card and started directly when there is none.
 #include "command_line.h"
 #include "frontend.h"
-#include "common/kit.h"
+#include "common/kit/kit.h"
 
 namespace {
 

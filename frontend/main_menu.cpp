@@ -2,7 +2,7 @@
 // over the pack's banner and drawn anew, with new colours, after every
 // action.
 #include "frontend.h"
-#include "common/kit.h"
+#include "common/kit/kit.h"
 
 bool soundCard = false;
 Text soundDevice;

@@ -3,7 +3,7 @@
 // the intro; at the end the outro and every shipped name given back.
 #include "command_line.h"
 #include "frontend.h"
-#include "common/kit.h"
+#include "common/kit/kit.h"
 #include "sound_devices.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // answer a whole typed line.
 #include "installer.h"
 
-#include "common/kit.h"
+#include "common/kit/kit.h"
 
 Text sourceDrive, sourceDir, targetDrive, targetDir;
 Text sourcePath, targetPath;

@@ -3,8 +3,8 @@
 // the lengths the answer check measures, so the two cannot disagree.
 #include "installer.h"
 
-#include "common/dospath.h"
-#include "common/kit.h"
+#include "common/dos/dospath.h"
+#include "common/kit/kit.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "common/fixed_text.h"
+#include "common/screen/fixed_text.h"
 
 // The four answers, each the whole line as typed (defaults applied by
 // AskPaths), and the two paths InstallPack makes of them.

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "data_file.h"
-#include "common/dospath.h"
+#include "common/dos/dospath.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "colour_setting.h"
-#include "common/cp437.h"
+#include "common/screen/cp437.h"
 #include "field_editor.h"
 #include "lightbar_menu.h"
 #include "model_io.h"

@@ -6,7 +6,7 @@
 // step of one hundredth moves the seed so little that runs of draws share
 // a palette).
 #include "browser.h"
-#include "common/clock.h"
+#include "common/segment/clock.h"
 
 namespace {
 

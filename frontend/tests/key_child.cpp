@@ -3,7 +3,7 @@
 // directory, so a test sees which keys reached the child.
 #include <cstdio>
 
-#include "common/kit.h"
+#include "common/kit/kit.h"
 
 int main() {
   std::FILE* out = std::fopen("childkeys.txt", "w");

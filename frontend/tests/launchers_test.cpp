@@ -3,9 +3,9 @@
 // background modules never behind the application form.
 #include <gtest/gtest.h>
 
-#include "common/clock.h"
+#include "common/segment/clock.h"
 #include "frontend.h"
-#include "common/kit.h"
+#include "common/kit/kit.h"
 #include "frontend_fixture.h"
 
 namespace frontend_test {

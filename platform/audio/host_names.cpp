@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "common/dospath.h"
+#include "common/dos/dospath.h"
 
 namespace audio {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "common/console.h"
+#include "common/console/console.h"
 
 namespace cshow {
 namespace {

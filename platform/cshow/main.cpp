@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "common/console.h"
-#include "common/dos_keys.h"
-#include "common/dospath.h"
+#include "common/console/console.h"
+#include "common/dos/dos_keys.h"
+#include "common/dos/dospath.h"
 #include "list_screen.h"
 #include "picture_list.h"
 #include "player.h"

@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "common/console.h"
-#include "common/dos_keys.h"
+#include "common/console/console.h"
+#include "common/dos/dos_keys.h"
 #include "gif_picture.h"
 
 namespace cshow {

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "common/console.h"
+#include "common/console/console.h"
 #include "player_app.h"
 
 int main(int argc, char** argv) {

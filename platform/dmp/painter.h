@@ -3,7 +3,7 @@
 #pragma once
 #include <string_view>
 
-#include "common/screen.h"
+#include "common/screen/screen.h"
 
 namespace dmp {
 

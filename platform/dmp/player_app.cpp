@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "common/console.h"
-#include "common/dos_keys.h"
+#include "common/console/console.h"
+#include "common/dos/dos_keys.h"
 #include "module_lookup.h"
 #include "module_player.h"
 #include "notes.h"

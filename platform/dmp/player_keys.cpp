@@ -1,7 +1,7 @@
 // Key to action, one row per key.
 #include "player_keys.h"
 
-#include "common/dos_keys.h"
+#include "common/dos/dos_keys.h"
 
 namespace dmp {
 namespace {

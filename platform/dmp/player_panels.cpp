@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "common/cp437.h"
+#include "common/screen/cp437.h"
 
 namespace dmp {
 namespace {

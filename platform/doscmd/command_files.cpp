@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "common/dospath.h"
+#include "common/dos/dospath.h"
 
 namespace doscmd {
 namespace {

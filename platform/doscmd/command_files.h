@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/dir_index.h"
+#include "common/dos/dir_index.h"
 
 namespace doscmd {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/dos_device.h"
+#include "common/dos/dos_device.h"
 #include "type_output.h"
 
 namespace doscmd {

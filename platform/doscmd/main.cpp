@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/console.h"
-#include "common/dospath.h"
-#include "common/drive_box.h"
+#include "common/console/console.h"
+#include "common/dos/dospath.h"
+#include "common/dos/drive_box.h"
 #include "interpreter.h"
 
 int main(int argc, char** argv) {

@@ -3,8 +3,8 @@
 
 #include <sys/stat.h>
 
-#include "common/dospath.h"
-#include "common/drive_box.h"
+#include "common/dos/dospath.h"
+#include "common/dos/drive_box.h"
 
 namespace doscmd {
 

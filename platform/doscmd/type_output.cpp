@@ -3,7 +3,7 @@
 
 #include <time.h>
 
-#include "common/console.h"
+#include "common/console/console.h"
 
 namespace doscmd {
 namespace {

@@ -3,9 +3,9 @@
 #pragma once
 #include <string_view>
 
-#include "common/baud_rate.h"
-#include "common/console.h"
-#include "common/paced_output.h"
+#include "common/console/baud_rate.h"
+#include "common/console/console.h"
+#include "common/console/paced_output.h"
 
 namespace doscmd {
 

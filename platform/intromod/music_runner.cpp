@@ -2,14 +2,14 @@
 // run the program, stop the music.
 #include "music_runner.h"
 
-#include "common/console.h"
-#include "common/dospath.h"
+#include "common/console/console.h"
+#include "common/dos/dospath.h"
 #include "module_engine.h"
 #include "module_lookup.h"
 #include "module_player.h"
 #include "notes.h"
-#include "common/process.h"
-#include "common/segment.h"
+#include "common/console/process.h"
+#include "common/segment/segment.h"
 #include "status_publisher.h"
 
 namespace intromod {

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/cp437.h"
-#include "common/segment.h"
+#include "common/screen/cp437.h"
+#include "common/segment/segment.h"
 
 namespace intromod {
 namespace {

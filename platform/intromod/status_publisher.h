@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "module_player.h"
-#include "common/music_status.h"
+#include "common/segment/music_status.h"
 
 namespace intromod {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "common/terminal_caps.h"
+#include "common/segment/terminal_caps.h"
 
 namespace picture {
 

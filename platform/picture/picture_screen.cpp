@@ -1,7 +1,7 @@
 #include "picture_screen.h"
 
-#include "common/console.h"
-#include "common/terminal_geometry.h"
+#include "common/console/console.h"
+#include "common/terminal/terminal_geometry.h"
 
 extern char** environ;
 

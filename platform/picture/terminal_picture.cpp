@@ -12,8 +12,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "common/screen.h"
-#include "common/terminal_geometry.h"
+#include "common/screen/screen.h"
+#include "common/terminal/terminal_geometry.h"
 
 namespace picture {
 namespace {

@@ -1,8 +1,8 @@
 // state.com: the pack statement viewer. The statement on a scrolling
 // screen; Up, Down, PgUp, PgDn, Home and End move it, Esc leaves.
-#include "common/console.h"
+#include "common/console/console.h"
 #include "content.h"
-#include "common/dos_keys.h"
+#include "common/dos/dos_keys.h"
 #include "statement_screen.h"
 #include "text_scroller.h"
 

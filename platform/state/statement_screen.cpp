@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "common/console.h"
+#include "common/console/console.h"
 #include "content.h"
 
 namespace state_viewer {

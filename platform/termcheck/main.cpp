@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/console.h"
+#include "common/console/console.h"
 #include "graphics_mode.h"
-#include "common/terminal.h"
+#include "common/terminal/terminal.h"
 #include "test_card.h"
 
 extern char** environ;

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/baud_rate.h"
-#include "common/terminal_query.h"
+#include "common/console/baud_rate.h"
+#include "common/terminal/terminal_query.h"
 
 namespace termcheck {
 namespace {

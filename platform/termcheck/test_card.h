@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/screen.h"
-#include "common/terminal_caps.h"
+#include "common/screen/screen.h"
+#include "common/segment/terminal_caps.h"
 
 namespace termcheck {
 

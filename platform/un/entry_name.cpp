@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "common/cp437.h"
+#include "common/screen/cp437.h"
 
 namespace un {
 

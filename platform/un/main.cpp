@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/console.h"
-#include "common/dospath.h"
+#include "common/console/console.h"
+#include "common/dos/dospath.h"
 #include "unpack.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "common/console.h"
+#include "common/console/console.h"
 #include "fli_decoder.h"
 
 namespace vpreg {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/console.h"
-#include "common/dospath.h"
+#include "common/console/console.h"
+#include "common/dos/dospath.h"
 #include "intro_show.h"
 #include "vpreg_args.h"
 #include "intro_music.h"

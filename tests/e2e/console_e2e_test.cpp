@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/cp437.h"
+#include "common/screen/cp437.h"
 #include "harness.h"
 #include "tmux.h"
 

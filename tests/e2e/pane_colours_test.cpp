@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "common/cp437.h"
+#include "common/screen/cp437.h"
 #include "harness.h"
 #include "tmux.h"
-#include "common/vga_palette.h"
+#include "common/screen/vga_palette.h"
 
 namespace fs = std::filesystem;
 

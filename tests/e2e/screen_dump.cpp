@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "common/ansi_parser.h"
-#include "common/ansi_screen.h"
-#include "common/screen.h"
+#include "common/screen/ansi_parser.h"
+#include "common/screen/ansi_screen.h"
+#include "common/screen/screen.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) { std::fprintf(stderr, "usage: screen_dump FILE\n"); return 2; }

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/ansi_parser.h"
-#include "common/ansi_screen.h"
+#include "common/screen/ansi_parser.h"
+#include "common/screen/ansi_screen.h"
 #include "fuzz_check.h"
-#include "common/screen.h"
+#include "common/screen/screen.h"
 
 namespace {
 

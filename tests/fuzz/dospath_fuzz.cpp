@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/dospath.h"
+#include "common/dos/dospath.h"
 #include "fuzz_check.h"
 
 namespace {

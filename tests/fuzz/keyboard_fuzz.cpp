@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "fuzz_check.h"
-#include "common/keyboard.h"
+#include "common/terminal/keyboard.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include <cstring>
 #include <string>
 
-#include "common/console.h"
-#include "common/dospath.h"
+#include "common/console/console.h"
+#include "common/dos/dospath.h"
 #include "fuzz_check.h"
-#include "common/segment.h"
-#include "common/terminal.h"
+#include "common/segment/segment.h"
+#include "common/terminal/terminal.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "common/cp437.h"
-#include "common/segment.h"
+#include "common/screen/cp437.h"
+#include "common/segment/segment.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/screen.h"
+#include "common/screen/screen.h"
 
 namespace harness {
 

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <string>
 
-#include "common/console.h"
-#include "common/kit.h"
-#include "common/music_status.h"
+#include "common/console/console.h"
+#include "common/kit/kit.h"
+#include "common/segment/music_status.h"
 #include "now_playing.h"
-#include "common/segment.h"
+#include "common/segment/segment.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "common/ansi_parser.h"
-#include "common/ansi_screen.h"
+#include "common/screen/ansi_parser.h"
+#include "common/screen/ansi_screen.h"
 
 namespace testing_tools {
 

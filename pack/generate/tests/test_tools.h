@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "common/screen.h"
+#include "common/screen/screen.h"
 
 namespace testing_tools {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "common/console.h"
+#include "common/console/console.h"
 #include "picture_screen.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "common/dos_keys.h"
+#include "common/dos/dos_keys.h"
 #include "player_keys.h"
 #include "player_view.h"
 

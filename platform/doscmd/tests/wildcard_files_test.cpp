@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/dir_index.h"
+#include "common/dos/dir_index.h"
 #include "doscmd_run.h"
 #include "harness.h"
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/console.h"
+#include "common/console/console.h"
 
 int main() {
   char cwd[4096];

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/terminal_geometry.h"
+#include "common/terminal/terminal_geometry.h"
 #include "terminal_picture.h"
 
 using namespace picture;

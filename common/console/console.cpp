@@ -1,0 +1,424 @@
+// The console of this process: the segment, the screen operations on its
+// model, the ANSI.SYS stream and the terminal writer, joined; the keyboard
+// side is console_input.cpp.
+#include "common/console/console.h"
+
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "common/screen/ansi_parser.h"
+#include "common/screen/ansi_screen.h"
+#include "common/console/baud_rate.h"
+#include "common/console/console_state.h"
+#include "common/screen/cp437.h"
+#include "common/terminal/keyboard.h"
+#include "common/pixels/pixel_writer.h"
+#include "common/console/process.h"
+#include "common/segment/segment.h"
+#include "common/terminal/session_record.h"
+#include "common/pixels/snapshot.h"
+#include "common/terminal/terminal.h"
+#include "common/terminal/terminal_geometry.h"
+#include "common/terminal/terminal_output.h"
+#include "common/terminal/terminal_palette.h"
+#include "common/terminal/terminal_query.h"
+
+extern char** environ;
+
+namespace console {
+
+namespace detail {
+
+State g;
+volatile sig_atomic_t g_resized = 0;
+
+}  // namespace detail
+
+using namespace detail;
+
+namespace {
+
+int g_ending = 0;  // a thread is ending the program
+
+// Storage for the objects, so that nothing is allocated.
+alignas(terminal::Writer) unsigned char g_writer_store[sizeof(terminal::Writer)];
+alignas(screen::Screen) unsigned char g_screen_store[sizeof(screen::Screen)];
+alignas(ansi::ScreenExecutor) unsigned char g_executor_store[sizeof(ansi::ScreenExecutor)];
+alignas(pixel::Writer) unsigned char g_pixels_store[sizeof(pixel::Writer)];
+
+void on_resize(int) { g_resized = 1; }
+
+void repaint_screen() {
+  if (g.pixels) g.pixels->repaint();
+  else g.writer->repaint();
+  g.writer->flush();
+}
+
+// A program ended by a signal first ends the program it is waiting for
+// (which does the same with its own child), so that none of them goes on
+// reading and writing a terminal that has been given back. A child that
+// has not gone within two seconds is killed.
+void end_child(int sig) {
+  pid_t child = process::running_child();
+  if (child <= 0) return;
+  kill(child, sig);
+  for (int i = 0; i < 200; ++i) {
+    int status;
+    pid_t r = waitpid(child, &status, WNOHANG);
+    if (r == child || (r < 0 && errno != EINTR)) return;
+    struct timespec pause = {0, 10L * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+  kill(child, SIGKILL);
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+void write_last_screen();
+
+// The program that made the console is gone (killed): the terminal is
+// given back from what the segment keeps, by the first program of the run
+// that gets here, and the segment's file goes with it.
+void give_back_for_gone_creator() {
+  if (!g.seg || !terminal::restore_for_gone_creator(&g.seg->saved)) return;
+  if (g.seg->terminal) write_last_screen();
+  segment::remove_abandoned();
+}
+
+void on_fatal_signal(int sig) {
+  // Nothing interrupts the ending (a parent's hang-up would end this
+  // program halfway through giving the terminal back), and one thread
+  // ends the program: a signal that another thread (the audio's) takes
+  // meanwhile waits for that end.
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  if (__atomic_exchange_n(&g_ending, 1, __ATOMIC_SEQ_CST)) {
+    for (;;) pause();
+  }
+  bool crash = sig == SIGSEGV || sig == SIGABRT || sig == SIGBUS || sig == SIGFPE;
+  end_child(crash ? SIGTERM : sig);
+  if (g.owner) {
+    terminal::restore();
+    segment::remove_own();
+  } else if (segment::creator_gone()) {
+    give_back_for_gone_creator();
+  }
+  signal(sig, SIG_DFL);
+  sigset_t just;
+  sigemptyset(&just);
+  sigaddset(&just, sig);
+  pthread_sigmask(SIG_UNBLOCK, &just, nullptr);
+  raise(sig);
+}
+
+void write_last_screen() {
+  // DOS left the last screen standing: the user keeps it at the shell prompt.
+  // Its rows up to the last that shows anything, each up to its last cell
+  // that does: a coloured bar of blanks shows as much as text.
+  const screen::Model& m = g.seg->model;
+  const bool ice = g.seg->ice_colours;
+  int shown[kRows];
+  int last = -1;
+  for (int r = 0; r < kRows; ++r) {
+    shown[r] = terminal::shown_length(m.cells[r], kCols, ice);
+    if (shown[r] > 0) last = r;
+  }
+  // One write for the whole screen, each row with only the colour changes it
+  // shows. The terminal's own palette is back by now: where it has 24-bit
+  // colour the VGA colours stay exact.
+  const terminal::Caps& caps = g.seg->caps;
+  const bool exact = g.seg->truecolour || (caps.colours == terminal::kColoursPalette && caps.truecolour);
+  static char text[kRows * (terminal::kFlowingRowMax + 2)];
+  std::size_t n = 0;
+  for (int r = 0; r <= last; ++r) {
+    n += terminal::flowing_row(m.cells[r], shown[r], exact, ice, text + n);
+    text[n++] = '\r';
+    text[n++] = '\n';
+  }
+  terminal::write_all(1, text, n);
+}
+
+void at_exit() { close(); }
+
+// The whole screen again from the segment, and then the program's own
+// part (a picture) through its listener.
+void repaint_for_new_size() {
+  const bool picture_was_shown = g.seg->overdrawn || g.seg->pixel.overdrawn;
+  repaint_screen();
+  if (g.repaint_listener) g.repaint_listener(picture_was_shown);
+}
+
+// While the terminal is too small the program waits here: the notice
+// shows, keys stay queued (nothing reads them), and when the terminal has
+// room the screen comes back whole.
+void wait_for_room() {
+  if (!terminal::geometry().too_small || g.waiting_for_room) return;
+  g.waiting_for_room = true;
+  g.writer->flush();  // dropped: the segment has it
+  int shown_cols = -1, shown_rows = -1;
+  while (terminal::geometry().too_small) {
+    const terminal::Geometry& now = terminal::geometry();
+    if (now.cols != shown_cols || now.rows != shown_rows) {
+      char notice[512];
+      std::size_t n = terminal::too_small_notice(now.cols, now.rows, notice, sizeof notice);
+      terminal::write_all(1, notice, n);
+      shown_cols = now.cols;
+      shown_rows = now.rows;
+    }
+    g_resized = 0;
+    // A resize interrupts the pause; the size is looked at again anyway.
+    poll(nullptr, 0, 250);
+    terminal::measure_geometry(1);
+  }
+  g.waiting_for_room = false;
+  repaint_for_new_size();
+}
+
+}  // namespace
+
+namespace detail {
+
+// The screen reaches the terminal as text or as pixels.
+void show_cursor_and_flush() {
+  if (g.pixels) g.pixels->frame();
+  else g.writer->sync_cursor();
+  g.writer->flush();
+}
+
+// Every program of a run ends when the program that made the console is
+// gone, as it would by a hang-up of the terminal.
+void end_if_creator_gone() {
+  if (!g.owner && segment::creator_gone()) on_fatal_signal(SIGHUP);
+}
+
+void handle_resize() {
+  if (g.waiting_for_room) return;
+  if (g_resized) {
+    g_resized = 0;
+    terminal::measure_geometry(1);
+    if (!terminal::geometry().too_small) {
+      repaint_for_new_size();
+      return;
+    }
+  }
+  wait_for_room();
+}
+
+}  // namespace detail
+
+void open() {
+  if (g.seg) {
+    // Another program may have written anything into the segment since.
+    segment::keep_cursor_and_queue_in_bounds(g.seg);
+    return;
+  }
+  bool created = false;
+  g.seg = segment::get(&created);
+  if (created) record::start_if_asked();
+  g.owner = created;
+  g.writer = new (g_writer_store) terminal::Writer(g.seg, 1);
+  g.screen = new (g_screen_store) screen::Screen(g.seg->model, g.writer);
+  g.executor = new (g_executor_store) ansi::ScreenExecutor(*g.screen);
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &g.last_input_check);
+  signal(SIGWINCH, on_resize);
+  if (created) {
+    // Said once, by the program that sets the terminal up, before it does:
+    // it stays readable on the normal screen.
+    std::string baud_note = baud_rate::note(std::getenv("PACK_BAUD"));
+    if (!baud_note.empty()) {
+      baud_note += "\r\n";
+      ssize_t ignored = ::write(2, baud_note.data(), baud_note.size());
+      (void)ignored;
+    }
+    g.seg->terminal = isatty(1) ? 1 : 0;
+    terminal::setup(0, 1, &g.seg->saved);
+    signal(SIGPIPE, SIG_IGN);
+  } else {
+    terminal::measure_geometry(1);
+  }
+  // Every program of a run: the owner gives the terminal back, and each
+  // ends its child first.
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
+    signal(sig, on_fatal_signal);
+  std::atexit(at_exit);
+  if (created) {
+    // Asked once per run, with every way out already in place: the
+    // answers stay in the segment for the programs started later.
+    terminal::Caps& caps = g.seg->caps;
+    terminal::detect(0, 1, g.decoder, push_key, caps, environ);
+    g.seg->truecolour = caps.colours == terminal::kColours24bit;
+    if (caps.colours == terminal::kColoursPalette) terminal::set_vga_palette(1, caps);
+    pixel::choose_mode(g.seg, 1);
+  }
+  if (g.seg->pixel.mode != pixel::kText) {
+    if (const vga::Font* font = vga::console_font()) {
+      g.pixels = new (g_pixels_store) pixel::Writer(g.seg, *g.writer, *font);
+      g.screen->set_sink(g.pixels);
+      if (created) g.pixels->start();
+    } else {
+      g.seg->pixel.mode = pixel::kText;  // the font went away after the owner read it
+      g.writer->repaint();
+    }
+  }
+  // A program started while the terminal is too small waits before it
+  // draws anything.
+  wait_for_room();
+}
+
+const terminal::Caps& caps() { open(); return g.seg->caps; }
+const pixel::State& pixel_screen() { open(); return g.seg->pixel; }
+
+bool is_owner() { open(); return g.owner; }
+
+void write(std::string_view bytes) {
+  open();
+  g.parser.feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), *g.executor);
+  check_input_while_writing();
+}
+
+void write_glyphs(std::string_view bytes) {
+  open();
+  g.screen->put_cells(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  check_input_while_writing();
+}
+
+void teletype_glyphs(std::string_view bytes) {
+  open();
+  g.screen->put_run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  check_input_while_writing();
+}
+
+void goto_xy(int col, int row) { open(); g.screen->move_to(row, col); }
+int cursor_col() { open(); return g.seg->model.col; }
+int cursor_row() { open(); return g.seg->model.row; }
+void set_attr(uint8_t a) { open(); g.seg->model.attr = a; }
+uint8_t attr() { open(); return g.seg->model.attr; }
+void set_foreground(int colour) {
+  open();
+  g.seg->model.attr = static_cast<uint8_t>((g.seg->model.attr & 0xF0) | (colour & 0x0F));
+}
+void set_background(int colour) {
+  open();
+  g.seg->model.attr = static_cast<uint8_t>((g.seg->model.attr & 0x8F) | ((colour & 7) << 4));
+}
+void clear() { open(); g.screen->clear(); check_input_while_writing(); }
+void fill(int top, int left, int bottom, int right, Cell c) { open(); g.screen->fill(top, left, bottom, right, c); }
+Cell cell(int row, int col) {
+  open();
+  if (row < 0 || row >= kRows || col < 0 || col >= kCols) return Cell{};
+  return g.seg->model.cells[row][col];
+}
+void set_ice_colours(bool on) {
+  open();
+  if (g.seg->ice_colours == on) return;
+  g.seg->ice_colours = on;
+  g.writer->forget_state();
+  if (g.pixels) g.pixels->repaint_later();
+  else repaint_screen();
+}
+
+void hold_picture_look(bool on) {
+  open();
+  g.seg->picture_holder = on ? getpid() : 0;
+}
+
+void set_letter_spacing(int dots) {
+  open();
+  const uint8_t nine = dots == 9;
+  if (g.seg->pixel.nine_dots == nine) return;
+  g.seg->pixel.nine_dots = nine;
+  if (g.pixels) g.pixels->repaint_later();
+}
+
+void set_cursor_visible(bool visible) {
+  open();
+  if (g.pixels) g.pixels->set_cursor_visible(visible);
+  else g.writer->emit(visible ? "\x1b[?25h" : "\x1b[?25l");
+}
+
+void save_region(int top, int left, int bottom, int right, Cell* out) {
+  open();
+  for (int r = top; r <= bottom; ++r)
+    for (int c = left; c <= right; ++c) *out++ = cell(r, c);
+}
+
+void restore_region(int top, int left, int bottom, int right, const Cell* in) {
+  open();
+  for (int r = top; r <= bottom; ++r)
+    for (int c = left; c <= right; ++c) g.screen->set_cell(r, c, *in++);
+}
+
+void flush() {
+  open();
+  handle_resize();
+  settle_decoder();  // before a child starts, every key read is in the queue
+  show_cursor_and_flush();
+}
+
+int64_t stream_flush_interval_ns() {
+  open();
+  return g.pixels ? pixel::kStreamFrameNs : 0;
+}
+
+void raw_output(std::string_view bytes) {
+  open();
+  handle_resize();
+  if (g.pixels) g.pixels->raw(bytes);
+  else g.writer->raw(bytes);
+}
+
+void mark_overdrawn(int, int, int, int) { open(); g.seg->overdrawn = 1; }
+
+void repaint() { open(); repaint_screen(); }
+
+void show_as_text() {
+  open();
+  if (!g.pixels) return;
+  g.pixels->finish();
+  g.seg->pixel.whole_pending = 1;  // for the program that draws pixels next
+  g.pixels = nullptr;
+  g.screen->set_sink(g.writer);
+  if (!g.seg->pixel.cursor_hidden) g.writer->emit("\x1b[?25h");
+  g.writer->repaint();
+  g.writer->flush();
+}
+
+void set_repaint_listener(RepaintListener listener) { open(); g.repaint_listener = listener; }
+
+void close() {
+  if (!g.seg || g.closed) return;
+  g.closed = true;
+  settle_decoder();  // a key read ahead goes to the parent
+  show_cursor_and_flush();  // the terminal shows the last screen, as the snapshot does
+  if (g.owner && g.pixels) {
+    g.pixels->finish();  // the images go with the alternate screen
+    g.writer->flush();
+  }
+  if (g.owner) {
+    if (terminal::is_set_up()) {
+      bool had_screen = g.seg->terminal;
+      terminal::restore();
+      if (had_screen) write_last_screen();
+    }
+    pixel::write_requested_snapshot(*g.seg);
+    segment::remove_own();
+    // Said now that the normal screen is back, where it stays readable.
+    const char* note = segment::note();
+    if (note[0] && isatty(2)) {
+      ssize_t ignored = ::write(2, note, std::strlen(note));
+      (void)ignored;
+    }
+  }
+}
+
+}  // namespace console
