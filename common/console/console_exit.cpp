@@ -15,7 +15,8 @@
 #include "common/console/process.h"
 #include "common/pixels/snapshot.h"
 #include "common/segment/segment.h"
-#include "common/terminal/terminal.h"
+#include "common/terminal/last_screen.h"
+#include "common/terminal/terminal_setup.h"
 #include "common/terminal/terminal_output.h"
 
 namespace console {
