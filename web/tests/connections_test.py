@@ -19,7 +19,8 @@ import threading
 import time
 
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
-FIRST_UID = 62000 + 16 * random.randrange(200)
+# Clear of the ranges systemd gives out (the server refuses those).
+FIRST_UID = 100000 + 16 * random.randrange(20000)
 DRIVES = tempfile.mkdtemp(prefix="pack-web-conn-")
 os.chmod(DRIVES, 0o711)  # the session users pass through to their own drives
 WORK = tempfile.mkdtemp(prefix="pack-web-conn-work-")
@@ -31,13 +32,17 @@ shutil.copy(os.path.join(BUILD, "bin/doscmd"), os.path.join(PROMPT_PACK, "dravpa
 
 
 class Server:
-    def __init__(self, *args, files=None):
+    started = 0
+
+    def __init__(self, *args, files=None, drives=None):
+        Server.started += 1
+        self.drives = drives or os.path.join(DRIVES, "server-%d" % Server.started)
         def limit_files():
             if files:
                 resource.setrlimit(resource.RLIMIT_NOFILE, (files, files))
         self.proc = subprocess.Popen(
             [os.path.join(BUILD, "bin/pack-web"), "--port", "0", "--first-uid", str(FIRST_UID),
-             "--pack", PROMPT_PACK, *args],
+             "--pack", PROMPT_PACK, "--drives", self.drives, "--per-client", "16", *args],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, env={**os.environ, "TMPDIR": DRIVES},
             preexec_fn=limit_files)
         self.log = ""
@@ -92,7 +97,9 @@ def session_processes():
 
 
 def drives_left():
-    return [n for n in os.listdir(DRIVES) if n.startswith("pack-web-")]
+    """Paths of the sessions' drives of every server (each has a directory of its own)."""
+    return sorted(os.path.join(DRIVES, d, n) for d in os.listdir(DRIVES) if os.path.isdir(os.path.join(DRIVES, d))
+                  for n in os.listdir(os.path.join(DRIVES, d)) if n.startswith("drive-"))
 
 
 # --- a WebSocket client, by hand, so that it can misbehave -----------------
@@ -287,12 +294,12 @@ def a_client_that_stops_reading_or_never_answers_the_close_is_let_go(server):
 
 
 @case
-def a_saved_application_swapped_for_a_fifo_stalls_nothing(server):
+def a_saved_application_swapped_for_a_fifo_stalls_nothing_and_downloads_as_saved(server):
     s, status, _ = connect(server.port)
     assert status == 101, status
     wait_prompt(s)
     # The pack saves an application: a new file in its dravapp directory.
-    drive = os.path.join(DRIVES, drives_left()[0], "c", "DRAVPACK", "dravapp")
+    drive = os.path.join(drives_left()[0], "c", "DRAVPACK", "dravapp")
     path = os.path.join(drive, "RIVERS.DVK")
     with open(path, "wb") as f:
         f.write(b"\x03" + b"\0" * 200)
@@ -313,7 +320,7 @@ def a_saved_application_swapped_for_a_fifo_stalls_nothing(server):
 
     def download():
         try:
-            result["status"] = http_get(server.port, url, timeout=4)[0]
+            result["status"], result["data"] = http_get(server.port, url, timeout=4)
         except OSError as e:
             result["status"] = repr(e)
     t = threading.Thread(target=download, daemon=True)
@@ -331,8 +338,11 @@ def a_saved_application_swapped_for_a_fifo_stalls_nothing(server):
     except OSError:
         pass
     s.close()
-    if status != 200 or result.get("status") != 404:
-        raise AssertionError("with the FIFO, the download gave %s and the page %s" % (result.get("status"), status))
+    # The download is what was saved when it was offered.
+    saved = result.get("data", b"").endswith(b"\r\n\r\n\x03" + b"\0" * 200)
+    if status != 200 or result.get("status") != 200 or not saved:
+        raise AssertionError("with the FIFO, the download gave %s (the saved file: %s) and the page %s"
+                             % (result.get("status"), saved, status))
 
 
 @case
