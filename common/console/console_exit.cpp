@@ -152,10 +152,7 @@ void close() {
     segment::remove_own();
     // Said now that the normal screen is back, where it stays readable.
     const char* note = segment::note();
-    if (note[0] && isatty(2)) {
-      ssize_t ignored = ::write(2, note, std::strlen(note));
-      (void)ignored;
-    }
+    if (note[0] && isatty(2)) terminal::write_all(2, note, std::strlen(note));
   }
 }
 
