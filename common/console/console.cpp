@@ -22,6 +22,7 @@
 #include "common/screen/cp437.h"
 #include "common/terminal/keyboard.h"
 #include "common/pixels/pixel_writer.h"
+#include "common/pixels/screen_mode.h"
 #include "common/console/process.h"
 #include "common/segment/segment.h"
 #include "common/terminal/session_record.h"
@@ -170,7 +171,7 @@ void wait_for_room() {
     const terminal::Geometry& now = terminal::geometry();
     if (now.cols != shown_cols || now.rows != shown_rows) {
       char notice[512];
-      std::size_t n = terminal::too_small_notice(now.cols, now.rows, notice, sizeof notice);
+      std::size_t n = terminal::too_small_notice(now, notice, sizeof notice);
       terminal::write_all(1, notice, n);
       shown_cols = now.cols;
       shown_rows = now.rows;
@@ -416,6 +417,14 @@ void close() {
     const char* note = segment::note();
     if (note[0] && isatty(2)) {
       ssize_t ignored = ::write(2, note, std::strlen(note));
+      (void)ignored;
+    }
+    // Pixels asked for and text given: the user learns why.
+    std::string text_note = pixel::fallback_note(std::getenv("PACK_SCREEN"), static_cast<pixel::Mode>(g.seg->pixel.mode),
+                                                 g.seg->pixel.reason);
+    if (!text_note.empty()) {
+      text_note += "\r\n";
+      ssize_t ignored = ::write(2, text_note.data(), text_note.size());
       (void)ignored;
     }
   }
