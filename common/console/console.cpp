@@ -76,7 +76,7 @@ void wait_for_room() {
     const terminal::Geometry& now = terminal::geometry();
     if (now.cols != shown_cols || now.rows != shown_rows) {
       char notice[512];
-      std::size_t n = terminal::too_small_notice(now.cols, now.rows, notice, sizeof notice);
+      std::size_t n = terminal::too_small_notice(now, notice, sizeof notice);
       terminal::write_all(1, notice, n);
       shown_cols = now.cols;
       shown_rows = now.rows;
