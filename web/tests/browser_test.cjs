@@ -1,14 +1,16 @@
 // pack-web in a real browser: Debian's Chromium, headless, driven through
 // its DevTools protocol by puppeteer-core, against a server on loopback.
-// Usage: node browser_test.cjs BUILD_DIR   (exit 77: no Chromium here)
+// Usage: node browser_test.cjs BUILD_DIR [VGA_FONT.psf.gz]   (exit 77: no Chromium here)
 'use strict';
 const { spawn, execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const http = require('http');
+const zlib = require('zlib');
 
 const build = path.resolve(process.argv[2] || 'build');
+const consoleFont = process.argv[3] || '/usr/share/consolefonts/default8x16.psf.gz';
 const puppeteer = require(path.join(build, 'web/npm/node_modules/puppeteer-core'));
 const chromium = process.env.CHROMIUM || findOnPath(['chromium', 'chromium-browser']);
 if (!chromium) {
@@ -134,6 +136,190 @@ function sessionUsers(serverPid) {
   return sh(`ps -eo uid=,pid=,comm= | awk '$1 >= ${firstUid} && $1 < ${firstUid + 16}'`).trim();
 }
 
+// --- the screen as drawn ---------------------------------------------------
+// The console's VGA font (PSF1): each glyph's 16 rows, found by the Unicode
+// code points of its table.
+function readPsf(file) {
+  let data = fs.readFileSync(file);
+  if (data[0] === 0x1f && data[1] === 0x8b) data = zlib.gunzipSync(data);
+  if (data[0] !== 0x36 || data[1] !== 0x04) throw new Error(file + ': not a PSF1 font');
+  const height = data[3];
+  const count = data[2] & 1 ? 512 : 256;
+  const glyphs = [];
+  for (let g = 0; g < count; ++g) glyphs.push([...data.subarray(4 + g * height, 4 + (g + 1) * height)]);
+  const byCode = new Map();
+  let at = 4 + count * height;
+  for (let g = 0; g < count && at < data.length; ++g) {
+    let sequence = false;
+    for (;;) {
+      const v = data.readUInt16LE(at);
+      at += 2;
+      if (v === 0xffff) break;
+      if (v === 0xfffe) sequence = true;
+      else if (!sequence && !byCode.has(v)) byCode.set(v, glyphs[g]);
+    }
+  }
+  return { height, byCode };
+}
+// An 8-bit RGB or RGBA PNG (what Chromium's screenshots are), as RGBA rows.
+function decodePng(bytes) {
+  const png = Buffer.from(bytes);
+  let at = 8;
+  let width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (at < png.length) {
+    const length = png.readUInt32BE(at);
+    const type = png.toString('latin1', at + 4, at + 8);
+    const body = png.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0); height = body.readUInt32BE(4);
+      if (body[8] !== 8 || (body[9] !== 2 && body[9] !== 6) || body[12] !== 0) throw new Error('an unexpected PNG');
+      channels = body[9] === 6 ? 4 : 3;
+    } else if (type === 'IDAT') idat.push(body);
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels;
+  const rgba = Buffer.alloc(width * height * 4);
+  let prev = Buffer.alloc(stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? line[i - channels] : 0, b = prev[i], c = i >= channels ? prev[i - channels] : 0;
+      let add = 0;
+      if (filter === 1) add = a;
+      else if (filter === 2) add = b;
+      else if (filter === 3) add = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        add = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      line[i] = (line[i] + add) & 0xff;
+    }
+    for (let x = 0; x < width; ++x) {
+      for (let k = 0; k < 3; ++k) rgba[(y * width + x) * 4 + k] = line[x * channels + k];
+      rgba[(y * width + x) * 4 + 3] = channels === 4 ? line[x * channels + 3] : 255;
+    }
+    prev = line;
+  }
+  return { width, height, rgba };
+}
+const VGA_RGB = ['000000', 'aa0000', '00aa00', 'aa5500', '0000aa', 'aa00aa', '00aaaa', 'aaaaaa',
+                 '555555', 'ff5555', '55ff55', 'ffff55', '5555ff', 'ff55ff', '55ffff', 'ffffff'];
+// Each cell of the 80x25 screen: its character and colours as the terminal
+// holds them, and where it is drawn (device pixels).
+async function screenCells(page) {
+  return page.evaluate(() => {
+    const term = window.pack.term;
+    const colors = term._core._themeService.colors;
+    const css = (c) => c.css.slice(1, 7).toLowerCase();
+    const colour = (cell, fg) => {
+      const palette = fg ? cell.isFgPalette() : cell.isBgPalette();
+      const rgb = fg ? cell.isFgRGB() : cell.isBgRGB();
+      const v = fg ? cell.getFgColor() : cell.getBgColor();
+      if (palette) return css(colors.ansi[v]);
+      if (rgb) return v.toString(16).padStart(6, '0');
+      return css(fg ? colors.foreground : colors.background);
+    };
+    const rect = document.querySelector('#terminal .xterm-screen').getBoundingClientRect();
+    const dims = term._core._renderService.dimensions.css.cell;
+    const buffer = term.buffer.active;
+    const cells = [];
+    const probe = buffer.getNullCell();
+    for (let y = 0; y < term.rows; ++y) {
+      const line = buffer.getLine(buffer.viewportY + y);
+      for (let x = 0; x < term.cols; ++x) {
+        line.getCell(x, probe);
+        let fg = colour(probe, true), bg = colour(probe, false);
+        if (probe.isInverse()) [fg, bg] = [bg, fg];
+        cells.push({ x, y, code: (probe.getChars() || ' ').codePointAt(0), fg, bg });
+      }
+    }
+    return { dpr: window.devicePixelRatio, left: rect.left, top: rect.top, width: rect.width, height: rect.height,
+             cellWidth: dims.width, cellHeight: dims.height, cols: term.cols, rows: term.rows,
+             window: { width: window.innerWidth, height: window.innerHeight }, cells };
+  });
+}
+// The screenshot against the font: each cell with ink, sampled at the
+// centres of its 8x16 VGA pixels, must show its glyph in its two colours;
+// where ink meets ink across a cell's edge, the edge must be ink too (no
+// seams). Colours are VGA's to within rounding.
+function compareGlyphs(shot, screen, font) {
+  const near = (p, hex, tolerance) => {
+    const v = parseInt(hex, 16);
+    return Math.abs(p[0] - (v >> 16)) <= tolerance && Math.abs(p[1] - ((v >> 8) & 255)) <= tolerance &&
+           Math.abs(p[2] - (v & 255)) <= tolerance;
+  };
+  const pixel = (x, y) => {
+    const at = (Math.floor(y) * shot.width + Math.floor(x)) * 4;
+    return [shot.rgba[at], shot.rgba[at + 1], shot.rgba[at + 2]];
+  };
+  const d = screen.dpr;
+  const cw = screen.cellWidth * d, ch = screen.cellHeight * d;
+  const x0 = screen.left * d, y0 = screen.top * d;
+  const result = { glyphCells: 0, equal: 0, unknown: 0, offPalette: new Set(), wrong: [], edges: 0, seams: 0 };
+  const ink = (cell, px, py) => {
+    const g = font.byCode.get(cell.code);
+    return g && cell.fg !== cell.bg && (g[py] & (0x80 >> px)) !== 0;
+  };
+  for (const cell of screen.cells) {
+    for (const c of [cell.fg, cell.bg]) if (!VGA_RGB.includes(c)) result.offPalette.add(c);
+    const glyph = font.byCode.get(cell.code);
+    if (!glyph) { result.unknown += 1; continue; }
+    if (cell.fg === cell.bg || glyph.every((row) => row === 0)) continue;
+    result.glyphCells += 1;
+    let same = true;
+    const seen = [];
+    for (let py = 0; py < 16; ++py) {
+      let row = '';
+      for (let px = 0; px < 8; ++px) {
+        const p = pixel(x0 + cell.x * cw + (px + 0.5) * cw / 8, y0 + cell.y * ch + (py + 0.5) * ch / 16);
+        const want = ink(cell, px, py);
+        const ok = near(p, want ? cell.fg : cell.bg, 24);
+        if (!ok && same) seen.push(`at ${px},${py}: ${p.map((v) => v.toString(16).padStart(2, '0')).join('')} for ${want ? cell.fg : cell.bg}`);
+        if (!ok) same = false;
+        row += ok ? (want ? '#' : '.') : (want ? '?' : '!');
+      }
+      seen.push(row);
+    }
+    if (same) result.equal += 1;
+    else {
+      // The first cell that differs, as seen: '?' ink missing, '!' ink too much.
+      if (!result.wrong.length) result.firstWrong = seen.join('\n');
+      if (result.wrong.length < 8) result.wrong.push(`${cell.x},${cell.y} U+${cell.code.toString(16)}`);
+    }
+    // The edges to the right and below: ink of one colour on both sides.
+    const right = screen.cells[cell.y * screen.cols + cell.x + 1];
+    if (cell.x + 1 < screen.cols && right.fg === cell.fg) {
+      for (let py = 0; py < 16; ++py) {
+        if (!ink(cell, 7, py) || !ink(right, 0, py)) continue;
+        result.edges += 1;
+        const y = y0 + cell.y * ch + (py + 0.5) * ch / 16, x = x0 + (cell.x + 1) * cw;
+        if (!near(pixel(x - 1, y), cell.fg, 24) || !near(pixel(x, y), cell.fg, 24)) result.seams += 1;
+      }
+    }
+    const below = screen.cells[(cell.y + 1) * screen.cols + cell.x];
+    if (cell.y + 1 < screen.rows && below.fg === cell.fg) {
+      for (let px = 0; px < 8; ++px) {
+        if (!ink(cell, px, 15) || !ink(below, px, 0)) continue;
+        result.edges += 1;
+        const x = x0 + cell.x * cw + (px + 0.5) * cw / 8, y = y0 + (cell.y + 1) * ch;
+        if (!near(pixel(x, y - 1), cell.fg, 24) || !near(pixel(x, y), cell.fg, 24)) result.seams += 1;
+      }
+    }
+  }
+  return result;
+}
+// PACK_WEB_SHOTS=DIR keeps the screenshots the cases look at, to be looked at.
+function keepShot(name, png) {
+  if (process.env.PACK_WEB_SHOTS) fs.writeFileSync(path.join(process.env.PACK_WEB_SHOTS, name), png);
+}
+// Two frames drawn after whatever changed.
+async function settled(page) {
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+}
+
 // --- the cases ------------------------------------------------------------
 const REBIND_NAME = 'pack.rebind.example';  // a foreign site's name, pointed at 127.0.0.1
 const cases = [];
@@ -146,24 +332,74 @@ test('the page shows the sound-card question as text, and n gives the menu', asy
   await page.close();
 });
 
-test('a larger window gives a larger terminal, and the pack centres its screen in it', async (ctx) => {
+test('the screen is drawn in the VGA font and colours, filling the window at 1280x900 and 1920x1080', async (ctx) => {
+  const font = readPsf(ctx.consoleFont);
   const page = await openTab(ctx.browser, ctx.server.url);
   await toMenu(page, false);
-  const column = async () => (await screenText(page)).split('\n').find((l) => l.includes('5. Exit')).indexOf('5. Exit');
-  const before = await column();
-  const colsBefore = await page.evaluate(() => window.pack.term.cols);
-  await page.setViewport({ width: 1800, height: 1100 });
-  await waitFor(page, () => window.pack.term.cols > 150, 'the terminal to grow');
-  await sleep(300);
-  const cols = await page.evaluate(() => window.pack.term.cols);
-  const end = Date.now() + 10000;
-  let after = before;
-  while (Date.now() < end && after <= before) { await sleep(200); after = await column().catch(() => before); }
-  const shift = Math.floor((cols - 80) / 2) - Math.floor((colsBefore - 80) / 2);
-  if (after - before !== shift)
-    throw new Error(`5. Exit moved from column ${before} to ${after} going from ${colsBefore} to ${cols} columns`);
-  ctx.note(`${colsBefore} then ${cols} columns: the screen moved ${shift} columns, to stay centred`);
+  for (const [width, height] of [[1280, 900], [1920, 1080]]) {
+    await page.setViewport({ width, height });
+    await waitFor(page, (w) => window.innerWidth === w && window.pack.stats.fontSize > 0, 'the new size', 5000, width);
+    await settled(page);
+    const screen = await screenCells(page);
+    if (screen.cols !== 80 || screen.rows !== 25) throw new Error(`the terminal is ${screen.cols}x${screen.rows}`);
+    const fill = Math.max(screen.width / width, screen.height / height);
+    const inView = screen.left >= 0 && screen.top >= 0 && screen.left + screen.width <= width + 0.5 &&
+                   screen.top + screen.height <= height + 0.5;
+    if (fill < 0.9 || !inView) throw new Error(`at ${width}x${height} the screen is ${screen.width}x${screen.height} at ${screen.left},${screen.top}`);
+    // Centred across, and in the room under the header.
+    const margin = width - screen.width - 2 * screen.left;
+    if (Math.abs(margin) > 1) throw new Error(`at ${width}x${height} the screen is off centre by ${margin / 2} px`);
+    const png = await page.screenshot({ type: 'png' });
+    keepShot(`menu-${width}x${height}.png`, png);
+    const shot = decodePng(png);
+    const r = compareGlyphs(shot, screen, font);
+    const share = r.equal / r.glyphCells;
+    ctx.note(`${width}x${height}: screen ${screen.width}x${screen.height} px (${(100 * fill).toFixed(1)}% of the limiting side), ` +
+             `cell ${screen.cellWidth}x${screen.cellHeight}; ${r.equal} of ${r.glyphCells} glyph cells are the VGA glyph; ` +
+             `${r.seams} seams in ${r.edges} inked cell edges`);
+    if (r.glyphCells < 400) throw new Error(`only ${r.glyphCells} cells with ink: not the menu?`);
+    if (share < 0.98) throw new Error(`at ${width}x${height} ${r.equal} of ${r.glyphCells} cells are the VGA glyph; wrong: ${r.wrong.join(' ')}; the first:\n${r.firstWrong}`);
+    if (r.unknown) throw new Error(`${r.unknown} cells hold characters the VGA font lacks`);
+    if (r.offPalette.size) throw new Error('colours outside the VGA palette: ' + [...r.offPalette].join(' '));
+    if (r.edges > 0 && r.seams > r.edges * 0.02) throw new Error(`${r.seams} seams in ${r.edges} cell edges`);
+  }
+  // Crisp at 1280x900: two device pixels for each VGA pixel.
+  await page.setViewport({ width: 1280, height: 900 });
+  await waitFor(page, () => window.pack.stats.fontSize === 32, 'the crisp font size of 32 px at 1280x900', 5000);
+  // The text stays in the page: it reads, and it selects.
+  const selected = await page.evaluate(() => { window.pack.term.selectAll(); return window.pack.term.getSelection(); });
+  if (!selected.includes('5. Exit')) throw new Error('the selection holds: ' + selected);
   await page.close();
+});
+
+test('the cursor is VGA\'s underline, in its cell\'s colour', async (ctx) => {
+  const server = await startServer(['--pack', ctx.promptPack]);
+  try {
+    const page = await openTab(ctx.browser, server.url);
+    await page.setViewport({ width: 1280, height: 900 });
+    await waitText(page, 'C:\\DRAVPACK>');
+    // Stop the blinking to look at it (the cursor is shown at the start of each period).
+    await page.addStyleTag({ content: '#terminal .xterm-cursor { animation: none !important; }' });
+    await settled(page);
+    const where = await page.evaluate(() => {
+      const c = document.querySelector('#terminal .xterm-cursor');
+      const r = c.getBoundingClientRect();
+      return { left: r.left, top: r.top, width: r.width, height: r.height, classes: c.className };
+    });
+    if (!/xterm-cursor-underline/.test(where.classes)) throw new Error('the cursor is ' + where.classes);
+    const shot = decodePng(await page.screenshot({ type: 'png' }));
+    // Scan lines 13 and 14 of 16 lit in the prompt's grey; the rest black.
+    const rows = [];
+    for (let py = 0; py < 16; ++py) {
+      const x = Math.floor(where.left + where.width / 2), y = Math.floor(where.top + (py + 0.5) * where.height / 16);
+      const at = (y * shot.width + x) * 4;
+      rows.push(shot.rgba[at] > 0x80 ? 1 : 0);
+    }
+    if (rows.join('') !== '0000000000000110') throw new Error('the cursor lights scan lines ' + rows.join(''));
+    await page.close();
+  } finally {
+    server.child.kill('SIGTERM');
+  }
 });
 
 test('the art browser shows a picture, the jukebox plays and its sound reaches WebAudio', async (ctx) => {
@@ -498,7 +734,7 @@ test('the server listens on loopback only unless --listen says otherwise', async
   for (const c of cases) {
     if (only && !c.name.includes(only)) continue;
     const notes = [];
-    const ctx = { browser, server, tmp, promptPack, note: (s) => notes.push(s) };
+    const ctx = { browser, server, tmp, promptPack, consoleFont, note: (s) => notes.push(s) };
     const t0 = Date.now();
     try {
       await c.fn(ctx);
