@@ -22,7 +22,7 @@
   const stage = document.getElementById('stage');
   const again = document.getElementById('again');
   const stats = { bytesIn: 0, audioBytes: 0, audioFrames: 0, audioChunks: 0, audioStreams: 0, files: [],
-                  ended: null, sessions: 0, fontSize: 0, zoom: 1 };
+                  ended: null, sessions: 0, fontSize: 0, zoom: 1, layout: 'under', keys: [] };
   let term = null;
   let images = null;
   let socket = null;
@@ -35,7 +35,12 @@
     message.set(bytes, 1);
     socket.send(message);
   }
-  function sendKeys(text) { sendTagged('K', encoder.encode(text)); }
+  function sendKeys(text) {
+    // The last keys sent, for a look from the browser's tools (and the tests).
+    stats.keys.push(text);
+    if (stats.keys.length > 64) stats.keys.shift();
+    sendTagged('K', encoder.encode(text));
+  }
 
   // --- The screen's size: the 80x25 cells of 8x16 VGA pixels, as large as
   // the stage holds. The font size is a whole, even number of device pixels
@@ -70,14 +75,32 @@
     const vv = window.visualViewport;
     if (vv && Math.abs(vv.scale - 1) < 0.01) document.body.style.height = vv.height + 'px';
     else if (!vv) document.body.style.height = '';
-    const size = fontSizeFor(stage.clientWidth, stage.clientHeight) * stats.zoom;
+    // With the key bar, under the screen or beside it: whichever gives the larger screen.
+    let base = 0;
+    for (const side of keyBar.hidden ? [false] : [false, true]) {
+      document.body.classList.toggle('side', side);
+      const f = fontSizeFor(stage.clientWidth, stage.clientHeight);
+      if (f > base) { base = f; stats.layout = side ? 'side' : 'under'; }
+    }
+    document.body.classList.toggle('side', stats.layout === 'side');
+    const size = base * stats.zoom;
     stage.classList.toggle('zoomed', stats.zoom !== 1);
-    if (term.options.fontSize !== size) term.options.fontSize = size;
+    if (term.options.fontSize !== size) {
+      term.options.fontSize = size;
+      // Pictures follow the cells: the image layer takes the new size once
+      // the cells have it.
+      if (images && images._renderer) images._renderer.rescaleCanvas();
+      term.refresh(0, term.rows - 1);
+    }
     stats.fontSize = size;
-    // The pack asks for the window's pixels (sixel pictures are scaled to them).
+    // The cells take their new size when the terminal next measures them.
+    requestAnimationFrame(sizeChanged);
+  }
+  // The pack learns the window's pixels (sixel pictures are scaled to them).
+  function sizeChanged() {
     const cell = cellPixels();
     const key = cell.width + 'x' + cell.height;
-    if (key !== sentSize) { sentSize = key; sendSize(); }
+    if (cell.width > 0 && key !== sentSize) { sentSize = key; sendSize(); }
   }
   window.addEventListener('resize', fitWindow);
   window.addEventListener('orientationchange', fitWindow);
@@ -139,6 +162,7 @@
   }
   function showKeys(on) {
     keyBar.hidden = !on;
+    document.body.classList.toggle('with-keys', on);
     keyToggle.setAttribute('aria-pressed', on ? 'true' : 'false');
     document.getElementById('break').hidden = on;  // the bar has its own
     fitWindow();
@@ -248,6 +272,7 @@
       statusLine.textContent = 'running: your own copy of the pack';
       sentSize = '';
       fitWindow();
+      sizeChanged();
       term.focus();
     });
     ws.addEventListener('message', (event) => {
@@ -306,6 +331,9 @@
     images = new ImageAddon.ImageAddon({ sixelSupport: true, iipSupport: false });
     term.loadAddon(images);
     term.open(document.getElementById('terminal'));
+    if (term._core._renderService && term._core._renderService.onDimensionsChange) {
+      term._core._renderService.onDimensionsChange(sizeChanged);
+    }
     term.onData((data) => {
       if (ctrlArmed) { armCtrl(false); data = withCtrl(data); }
       sendKeys(data);

@@ -402,6 +402,155 @@ test('the cursor is VGA\'s underline, in its cell\'s colour', async (ctx) => {
   }
 });
 
+// --- a phone ------------------------------------------------------------------
+const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+async function openPhone(browser, url) {
+  const page = await browser.newPage();
+  await page.setViewport(PHONE);
+  await page.goto(url);
+  await waitFor(page, () => window.pack.term && window.pack.stats.fontSize > 0, 'the terminal');
+  return page;
+}
+// Where the screen, the key bar and its buttons are (CSS pixels).
+async function phoneLayout(page) {
+  await settled(page);
+  return page.evaluate(() => {
+    const box = (e) => { const r = e.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height }; };
+    const buttons = [...document.querySelectorAll('#keys button')].filter((b) => b.offsetParent !== null)
+      .map((b) => ({ name: b.getAttribute('aria-label') || b.textContent.trim(), ...box(b) }));
+    return { screen: box(document.querySelector('#terminal .xterm-screen')), bar: box(document.getElementById('keys')),
+             window: { width: window.innerWidth, height: window.innerHeight }, buttons, layout: window.pack.stats.layout };
+  });
+}
+function checkPhoneLayout(l, what) {
+  const s = l.screen, w = l.window;
+  if (s.left < -0.5 || s.top < -0.5 || s.right > w.width + 0.5 || s.bottom > w.height + 0.5)
+    throw new Error(`${what}: the screen ${JSON.stringify(s)} is not all in the window ${w.width}x${w.height}`);
+  const fill = Math.max(s.width / w.width, s.height / w.height);
+  const overlap = !(l.bar.left >= s.right - 0.5 || l.bar.right <= s.left + 0.5 || l.bar.top >= s.bottom - 0.5 || l.bar.bottom <= s.top + 0.5);
+  if (overlap) throw new Error(`${what}: the key bar ${JSON.stringify(l.bar)} covers the screen ${JSON.stringify(s)}`);
+  if (l.bar.bottom > w.height + 0.5 || l.bar.right > w.width + 0.5) throw new Error(`${what}: the key bar is out of the window`);
+  for (const b of l.buttons) {
+    if (b.width < 44 || b.height < 44) throw new Error(`${what}: the button ${b.name} is ${b.width}x${b.height}`);
+  }
+  return fill;
+}
+async function tapButton(page, name) {
+  const at = await page.evaluate((n) => {
+    const b = [...document.querySelectorAll('#keys button')].find((x) => (x.getAttribute('aria-label') || x.textContent.trim()) === n);
+    if (!b || b.offsetParent === null) return null;
+    const r = b.getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+  }, name);
+  if (!at) throw new Error('no button ' + name + ' to tap');
+  await page.touchscreen.tap(at.x, at.y);
+  await sleep(60);
+}
+async function markerRow(page) {
+  // The menu's marker: two of code 175 at column 25.
+  const lines = (await screenText(page)).split('\n');
+  return lines.findIndex((l) => l.slice(24, 26) === '\u00bb\u00bb');
+}
+
+test('on a phone the whole screen is in view, with a bar of DOS keys under it that drives the menu', async (ctx) => {
+  const page = await openPhone(ctx.browser, ctx.server.url);
+  const l = await phoneLayout(page);
+  const fill = checkPhoneLayout(l, '390x844');
+  const share = l.screen.width / l.window.width;
+  if (share < 0.9 || share > 1) throw new Error(`the screen is ${(100 * share).toFixed(1)}% of the width`);
+  const names = l.buttons.map((b) => b.name);
+  for (const n of ['Esc', 'Tab', 'Enter', 'PgUp', 'PgDn', 'Home', 'End', 'Left', 'Up', 'Down', 'Right', 'F1-F10', 'Ctrl', 'Break'])
+    if (!names.includes(n)) throw new Error('the bar has no ' + n + ': ' + names.join(' '));
+  if (l.bar.top < l.screen.bottom) throw new Error('the bar is not under the screen');
+  ctx.note(`390x844: the screen ${l.screen.width.toFixed(1)}x${l.screen.height.toFixed(1)} (${(100 * share).toFixed(1)}% of the width), ` +
+           `${l.buttons.length} buttons, the smallest ${Math.min(...l.buttons.map((b) => b.width)).toFixed(0)}x${Math.min(...l.buttons.map((b) => b.height)).toFixed(0)}`);
+  // A tap on the screen gives the terminal the focus (the phone's keyboard comes up).
+  await waitText(page, 'Do you have a sound card?');
+  await page.touchscreen.tap(l.screen.left + l.screen.width / 2, l.screen.top + l.screen.height / 2);
+  await waitFor(page, () => document.activeElement === window.pack.term.textarea, 'the terminal to have the focus', 3000);
+  await type(page, 'n');
+  await tapButton(page, 'Enter');
+  await waitText(page, '5. Exit', 30000);
+  await waitFor(page, () => document.activeElement === window.pack.term.textarea, 'the focus to stay after a tap on the bar', 3000);
+  const before = await markerRow(page);
+  await tapButton(page, 'Down');
+  const end = Date.now() + 5000;
+  let after = before;
+  while (Date.now() < end && after === before) { await sleep(100); after = await markerRow(page); }
+  if (before !== 7 || after !== 9) throw new Error(`the marker went from row ${before + 1} to ${after + 1}, not from 8 to 10`);
+  keepShot('phone-390x844.png', await page.screenshot({ type: 'png' }));
+  // The phone's keyboard up: the window shrinks, the screen and the bar stay in view.
+  await page.setViewport({ ...PHONE, height: 480 });
+  await waitFor(page, () => window.innerHeight === 480, 'the smaller window', 3000);
+  checkPhoneLayout(await phoneLayout(page), '390x480 (the phone keyboard up)');
+  // Turned: the screen fits again, the bar beside it.
+  await page.setViewport({ ...PHONE, width: 844, height: 390, isLandscape: true });
+  await waitFor(page, () => window.innerWidth === 844, 'the turned window', 3000);
+  const turned = await phoneLayout(page);
+  const turnedFill = checkPhoneLayout(turned, '844x390');
+  if (turnedFill < 0.9) throw new Error(`turned, the screen fills ${(100 * turnedFill).toFixed(1)}% of the window's height`);
+  keepShot('phone-844x390.png', await page.screenshot({ type: 'png' }));
+  ctx.note(`844x390: the screen ${turned.screen.width.toFixed(1)}x${turned.screen.height.toFixed(1)}, ${(100 * turnedFill).toFixed(1)}% of the height, the bar ${turned.layout} it; portrait fill ${(100 * fill).toFixed(1)}%`);
+  // A double tap zooms into the screen, another back.
+  await page.setViewport(PHONE);
+  await waitFor(page, () => window.innerWidth === 390 && document.querySelector('#terminal .xterm-screen').getBoundingClientRect().width <= 390,
+                'portrait again', 3000);
+  const base = await page.evaluate(() => window.pack.stats.fontSize);
+  const s = (await phoneLayout(page)).screen;
+  const doubleTap = async () => {
+    await page.touchscreen.tap(s.left + s.width / 4, s.top + s.height / 4);
+    await sleep(80);
+    await page.touchscreen.tap(s.left + s.width / 4, s.top + s.height / 4);
+    await sleep(200);
+  };
+  await doubleTap();
+  const zoomed = await page.evaluate(() => window.pack.stats.fontSize);
+  await doubleTap();
+  const back = await page.evaluate(() => window.pack.stats.fontSize);
+  if (!(zoomed >= 1.9 * base) || back !== base) throw new Error(`font ${base} px, after a double tap ${zoomed}, after another ${back}`);
+  await page.close();
+});
+
+test('each key of the bar sends what the keyboard sends for that key, and Ctrl holds for one key', async (ctx) => {
+  const server = await startServer(['--pack', ctx.promptPack]);
+  try {
+    const page = await openPhone(ctx.browser, server.url);
+    await waitText(page, 'C:\\DRAVPACK>');
+    const sent = () => page.evaluate(() => window.pack.stats.keys.splice(0).join(''));
+    await sent();
+    const keys = [['Esc', 'Escape'], ['Tab', 'Tab'], ['Enter', 'Enter'], ['PgUp', 'PageUp'], ['PgDn', 'PageDown'],
+                  ['Home', 'Home'], ['End', 'End'], ['Left', 'ArrowLeft'], ['Up', 'ArrowUp'], ['Down', 'ArrowDown'],
+                  ['Right', 'ArrowRight']];
+    for (let i = 1; i <= 10; ++i) keys.push(['F' + i, 'F' + i]);
+    await tapButton(page, 'F1-F10');
+    const differ = [];
+    for (const [name, key] of keys) {
+      await page.keyboard.press(key);
+      const typed = await sent();
+      await tapButton(page, name);
+      const tapped = await sent();
+      if (!typed || typed !== tapped) differ.push(`${name}: keyboard ${JSON.stringify(typed)}, bar ${JSON.stringify(tapped)}`);
+    }
+    // Ctrl with a bar key, and with a letter of the phone's keyboard: for one key only.
+    await page.keyboard.down('Control'); await page.keyboard.press('Home'); await page.keyboard.up('Control');
+    const ctrlHome = await sent();
+    await tapButton(page, 'Ctrl'); await tapButton(page, 'Home');
+    const barCtrlHome = await sent();
+    if (ctrlHome !== barCtrlHome) differ.push(`Ctrl Home: keyboard ${JSON.stringify(ctrlHome)}, bar ${JSON.stringify(barCtrlHome)}`);
+    await tapButton(page, 'Ctrl'); await type(page, 'cc');
+    const ctrlC = await sent();
+    if (ctrlC !== '\x03c') differ.push('Ctrl then "cc" sent ' + JSON.stringify(ctrlC));
+    await tapButton(page, 'Break');
+    const brk = await sent();
+    if (brk !== '') differ.push('Break went the way of keys: ' + JSON.stringify(brk));
+    if (differ.length) throw new Error(differ.join('\n'));
+    ctx.note(`${keys.length} keys of the bar send what the keyboard sends`);
+    await page.close();
+  } finally {
+    server.child.kill('SIGTERM');
+  }
+});
+
 test('the art browser shows a picture, the jukebox plays and its sound reaches WebAudio', async (ctx) => {
   const page = await openTab(ctx.browser, ctx.server.url);
   await toMenu(page, true);
@@ -617,6 +766,7 @@ test('the tab answers as a sixel terminal, and a GIF reaches it as a sixel image
     await press(page, 'Enter');
     await waitFor(page, () => window.pack.images.storageUsage > 0, 'a sixel image in the terminal');
     const usage = await page.evaluate(() => window.pack.images.storageUsage);
+    keepShot('sixel-1000x640.png', await page.screenshot({ type: 'png' }));
     ctx.note('the picture: ' + usage.toFixed(2) + ' MB of image storage in the tab');
     await page.close();
   } finally {
