@@ -287,7 +287,8 @@
       if (typeof event.data === 'string') {
         const m = JSON.parse(event.data);
         if (m.type === 'file') showFile(m.name, m.url);
-        if (m.type === 'busy') ended('busy', 'Busy: every place is taken. Try again in a few minutes.');
+        if (m.type === 'busy') ended('busy', m.reason ? 'Refused: ' + m.reason + '.' : 'Busy: every place is taken. Try again in a few minutes.');
+        if (m.type === 'warning') statusLine.textContent = 'Soon over: ' + m.reason + '.';
         if (m.type === 'ended') ended(m.reason || 'ended', (m.reason || 'The pack ended') + '.');
         return;
       }
