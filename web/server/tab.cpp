@@ -94,8 +94,9 @@ void Tab::accepted() {
                   " packs at once); try again in a few minutes");
   auto mine = registry_.sessions_of.find(client_);
   if (mine != registry_.sessions_of.end() && mine->second >= limits.per_client)
-    return refuse("your address has " + std::to_string(limits.per_client) +
-                  " packs open already, the most one visitor may; close one to open another");
+    return refuse("your address has " +
+                  (limits.per_client == 1 ? std::string("a pack") : std::to_string(limits.per_client) + " packs") +
+                  " open already, the most one visitor may; close one to open another");
   int slot = registry_.users.take();
   if (slot < 0) return refuse("no session user is free; try again in a few minutes");
   ++registry_.active;
