@@ -779,7 +779,8 @@ test('the tab answers as a sixel terminal, and a GIF reaches it as a sixel image
 });
 
 test('a full drive says so to its visitor alone, holds no more than its cap, and goes with the tab', async (ctx) => {
-  const server = await startServer(['--pack', ctx.promptPack, '--drive-size', '32']);
+  // The pack and its programs take some 31 MB of it.
+  const server = await startServer(['--pack', ctx.promptPack, '--drive-size', '40']);
   try {
     const page = await openTab(ctx.browser, server.url);
     await waitText(page, 'C:\\DRAVPACK>');
@@ -790,13 +791,13 @@ test('a full drive says so to its visitor alone, holds no more than its cap, and
     await waitText(page, 'Insufficient disk space', 20000);
     const drive = sh(`ls -d ${drivesDir}/*/drive-??????`).trim().split('\n')[0];
     const used = Number(sh(`df -B1 --output=used ${drive} | tail -1`).trim());
-    if (!(used > 0 && used <= 32 << 20)) throw new Error('the drive holds ' + used + ' bytes against a 32 MB cap');
+    if (!(used > 0 && used <= 40 << 20)) throw new Error('the drive holds ' + used + ' bytes against a 40 MB cap');
     // The session goes on.
     await type(page, 'echo STILL-HERE');
     await press(page, 'Enter');
     await waitFor(page, () => document.querySelector('.xterm-rows').innerText.split('\n').some((l) => l.trim() === 'STILL-HERE'),
                   'the echo after the full drive');
-    ctx.note('a 32 MB drive, filled: ' + (used / 1048576).toFixed(1) + ' MB used');
+    ctx.note('a 40 MB drive, filled: ' + (used / 1048576).toFixed(1) + ' MB used');
     await page.close();
     const end = Date.now() + 5000;
     while (Date.now() < end && sh(`ls -d ${drivesDir}/*/drive-?????? 2>/dev/null`).trim() !== '') await sleep(100);
