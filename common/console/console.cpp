@@ -20,7 +20,8 @@
 #include "common/pixels/pixel_writer.h"
 #include "common/segment/segment.h"
 #include "common/terminal/session_record.h"
-#include "common/terminal/terminal.h"
+#include "common/terminal/terminal_setup.h"
+#include "common/terminal/terminal_writer.h"
 #include "common/terminal/terminal_geometry.h"
 #include "common/terminal/terminal_output.h"
 #include "common/terminal/terminal_palette.h"
@@ -75,7 +76,7 @@ void wait_for_room() {
     const terminal::Geometry& now = terminal::geometry();
     if (now.cols != shown_cols || now.rows != shown_rows) {
       char notice[512];
-      std::size_t n = terminal::too_small_notice(now.cols, now.rows, notice, sizeof notice);
+      std::size_t n = terminal::too_small_notice(now, notice, sizeof notice);
       terminal::write_all(1, notice, n);
       shown_cols = now.cols;
       shown_rows = now.rows;

@@ -9,13 +9,16 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "common/console/console.h"
 #include "common/console/console_state.h"
 #include "common/console/process.h"
+#include "common/pixels/screen_mode.h"
 #include "common/pixels/snapshot.h"
 #include "common/segment/segment.h"
-#include "common/terminal/terminal.h"
+#include "common/terminal/last_screen.h"
+#include "common/terminal/terminal_setup.h"
 #include "common/terminal/terminal_output.h"
 
 namespace console {
@@ -154,6 +157,14 @@ void close() {
     const char* note = segment::note();
     if (note[0] && isatty(2)) {
       ssize_t ignored = ::write(2, note, std::strlen(note));
+      (void)ignored;
+    }
+    // Pixels asked for and text given: the user learns why.
+    std::string text_note = pixel::fallback_note(std::getenv("PACK_SCREEN"), static_cast<pixel::Mode>(g.seg->pixel.mode),
+                                                 g.seg->pixel.reason);
+    if (!text_note.empty()) {
+      text_note += "\r\n";
+      ssize_t ignored = ::write(2, text_note.data(), text_note.size());
       (void)ignored;
     }
   }
