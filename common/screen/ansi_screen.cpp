@@ -87,10 +87,14 @@ void ScreenExecutor::csi(char final, char private_marker, const int* params, int
 
 void ScreenExecutor::select_graphic_rendition(const int* params, int count) {
   screen::Model& m = screen_.model();
-  if (count == 0) { m.attr = 0x07; return; }
+  m.attr = graphic_rendition(m.attr, params, count);
+}
+
+uint8_t graphic_rendition(uint8_t attr, const int* params, int count) {
+  if (count == 0) return 0x07;
   for (int i = 0; i < count; ++i) {
     int p = params[i] < 0 ? 0 : params[i];
-    uint8_t fg = m.attr & 0x0F, bg = (m.attr >> 4) & 0x07, blink = m.attr & 0x80;
+    uint8_t fg = attr & 0x0F, bg = (attr >> 4) & 0x07, blink = attr & 0x80;
     switch (p) {
       case 0: fg = 7; bg = 0; blink = 0; break;
       case 1: fg |= 8; break;
@@ -108,8 +112,9 @@ void ScreenExecutor::select_graphic_rendition(const int* params, int count) {
         else if (p >= 100 && p <= 107) bg = kAnsiToPc[p - 100];
         break;
     }
-    m.attr = static_cast<uint8_t>(blink | (bg << 4) | fg);
+    attr = static_cast<uint8_t>(blink | (bg << 4) | fg);
   }
+  return attr;
 }
 
 }  // namespace ansi

@@ -7,6 +7,10 @@
 
 namespace ansi {
 
+// The attribute after SGR `params` (ESC[...m) from `attr`, as ANSI.SYS
+// sets it: for every executor of the stream, on the screen or elsewhere.
+uint8_t graphic_rendition(uint8_t attr, const int* params, int count);
+
 class ScreenExecutor final : public Executor {
  public:
   explicit ScreenExecutor(screen::Screen& s) : screen_(s) {}
