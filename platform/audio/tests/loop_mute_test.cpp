@@ -8,6 +8,7 @@
 #include <libopenmpt/libopenmpt.hpp>
 #include <libopenmpt/libopenmpt_ext.hpp>
 
+#include "harness.h"
 #include "module_engine.h"
 #include "test_module.h"
 #include "wav_file.h"
@@ -181,7 +182,7 @@ std::vector<int16_t> library_render(const std::string& bytes, const std::vector<
 TEST(MutedChannels, EqualTheLibrarysRenderWithThemMuted) {
   for (const char* name : {"ode2ptk.mod", "roadblas.xm"}) {
     const std::string path = audio_test::corpus_module(name);
-    const std::string bytes = audio_test::read_bytes(path);
+    const std::string bytes = harness::read_file(path);
     std::string error;
     auto engine = ModuleEngine::load(path, &error);
     ASSERT_NE(engine, nullptr) << error;
@@ -203,7 +204,7 @@ TEST(MutedChannels, EqualTheLibrarysRenderWithThemMuted) {
   engine->set_channel_muted(99, true);  // no such channel: nothing
   std::vector<int16_t> ours;
   play(*engine, 1e6, &ours);
-  EXPECT_TRUE(ours == library_render(audio_test::read_bytes(audio_test::corpus_module("ode2ptk.mod")), {}, false));
+  EXPECT_TRUE(ours == library_render(harness::read_file(audio_test::corpus_module("ode2ptk.mod")), {}, false));
 }
 
 // The Amiga resampler is the library's to apply: it does for modules it
@@ -213,7 +214,7 @@ TEST(MutedChannels, EqualTheLibrarysRenderWithThemMuted) {
 // the range, the ctl changes its sound too. Ours equals the library's
 // render either way.
 TEST(AmigaResampler, FollowsTheLibrarysTakeOnTheModule) {
-  const std::string apathy = audio_test::read_bytes(audio_test::corpus_module("APATHY.MOD"));
+  const std::string apathy = harness::read_file(audio_test::corpus_module("APATHY.MOD"));
   // The one note at period 107: the high nibble of the period sits in the
   // low nibble of the cell's first byte, its low byte in the second.
   constexpr std::size_t kPatterns = 1084, kCell = 4, kPatternBytes = 64 * 4 * kCell;

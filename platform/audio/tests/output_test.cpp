@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "harness.h"
 #include "module_player.h"
 #include "notes.h"
 #include "output.h"
@@ -208,7 +209,7 @@ TEST_F(Outputs, SdlPlaysThroughItsDiskDriver) {
   EXPECT_TRUE(g_notes.empty());
   // SDL's thread may write a buffer of silence or more before the device
   // is unpaused, when it runs first: the ramp starts after them.
-  std::string raw = audio_test::read_bytes(dir.file("sdl.raw"));
+  std::string raw = harness::read_file(dir.file("sdl.raw"));
   std::size_t start = 0;
   while (start < raw.size() && raw[start] == 0) ++start;
   ASSERT_GT(start, 0u);  // the ramp's own first byte is 0
