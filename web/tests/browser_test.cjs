@@ -650,7 +650,7 @@ test('a tab whose pack has ended offers to start again, and keeps its download l
     const page = await openTab(ctx.browser, server.url);
     await waitText(page, 'C:\\DRAVPACK>');
     // A saved application (as the form leaves it), then the pack ends.
-    const drive = sh(`ls -d ${drivesDir}/pack-web-??????`).trim().split('\n')[0];
+    const drive = sh(`ls -d ${drivesDir}/*/drive-??????`).trim().split('\n')[0];
     const dir = path.join(drive, 'c', 'DRAVPACK', 'dravapp');
     const { uid, gid } = fs.statSync(dir);
     fs.writeFileSync(path.join(dir, 'RIVERS.DVK'), 'an application');
