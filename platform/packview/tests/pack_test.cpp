@@ -138,6 +138,17 @@ TEST_F(ProgramTest, TheCardFirstThenTheListWithWhatSauceSays) {
   EXPECT_TRUE(fs::is_empty(tmp_ / "work"));
 }
 
+TEST_F(ProgramTest, ItIsStartedFromTheInterpretersPromptWithADosPath) {
+  fs::copy_file(zip_, drive_.root() + "/DEMO.ZIP");
+  const std::string bin = fs::path(harness::bin_path("packview")).parent_path().string();
+  harness::Result r = drive_.run(harness::bin_path("doscmd"),
+                                 {.keys = "", .env = {{"PATH", bin + ":/usr/bin:/bin"}, {"PACK_AUDIO", "none"},
+                                                      {"TMPDIR", (tmp_ / "work").string()}},
+                                  .log_commands = false},
+                                 {"/C", "packview C:\\DEMO.ZIP"});
+  EXPECT_NE(r.row_text(0).find("DEMO PACK 1994"), std::string::npos) << r.row_text(0) << r.errors;
+}
+
 TEST_F(ProgramTest, ATallPictureScrollsToItsTopAndItsEnd) {
   std::string error;
   auto pack = packview::open_pack(zip_, error);
