@@ -1,18 +1,14 @@
 // The console of this process: the segment, the screen operations on its
 // model, the ANSI.SYS stream and the terminal writer, joined; the keyboard
-// side is console_input.cpp.
+// side is console_input.cpp, the ways out console_exit.cpp.
 #include "common/console/console.h"
 
 #include <poll.h>
-#include <pthread.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "common/screen/ansi_parser.h"
@@ -22,11 +18,10 @@
 #include "common/screen/cp437.h"
 #include "common/terminal/keyboard.h"
 #include "common/pixels/pixel_writer.h"
-#include "common/console/process.h"
 #include "common/segment/segment.h"
 #include "common/terminal/session_record.h"
-#include "common/pixels/snapshot.h"
-#include "common/terminal/terminal.h"
+#include "common/terminal/terminal_setup.h"
+#include "common/terminal/terminal_writer.h"
 #include "common/terminal/terminal_geometry.h"
 #include "common/terminal/terminal_output.h"
 #include "common/terminal/terminal_palette.h"
@@ -47,8 +42,6 @@ using namespace detail;
 
 namespace {
 
-int g_ending = 0;  // a thread is ending the program
-
 // Storage for the objects, so that nothing is allocated.
 alignas(terminal::Writer) unsigned char g_writer_store[sizeof(terminal::Writer)];
 alignas(screen::Screen) unsigned char g_screen_store[sizeof(screen::Screen)];
@@ -62,93 +55,6 @@ void repaint_screen() {
   else g.writer->repaint();
   g.writer->flush();
 }
-
-// A program ended by a signal first ends the program it is waiting for
-// (which does the same with its own child), so that none of them goes on
-// reading and writing a terminal that has been given back. A child that
-// has not gone within two seconds is killed.
-void end_child(int sig) {
-  pid_t child = process::running_child();
-  if (child <= 0) return;
-  kill(child, sig);
-  for (int i = 0; i < 200; ++i) {
-    int status;
-    pid_t r = waitpid(child, &status, WNOHANG);
-    if (r == child || (r < 0 && errno != EINTR)) return;
-    struct timespec pause = {0, 10L * 1000 * 1000};
-    nanosleep(&pause, nullptr);
-  }
-  kill(child, SIGKILL);
-  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-  }
-}
-
-void write_last_screen();
-
-// The program that made the console is gone (killed): the terminal is
-// given back from what the segment keeps, by the first program of the run
-// that gets here, and the segment's file goes with it.
-void give_back_for_gone_creator() {
-  if (!g.seg || !terminal::restore_for_gone_creator(&g.seg->saved)) return;
-  if (g.seg->terminal) write_last_screen();
-  segment::remove_abandoned();
-}
-
-void on_fatal_signal(int sig) {
-  // Nothing interrupts the ending (a parent's hang-up would end this
-  // program halfway through giving the terminal back), and one thread
-  // ends the program: a signal that another thread (the audio's) takes
-  // meanwhile waits for that end.
-  sigset_t all;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, nullptr);
-  if (__atomic_exchange_n(&g_ending, 1, __ATOMIC_SEQ_CST)) {
-    for (;;) pause();
-  }
-  bool crash = sig == SIGSEGV || sig == SIGABRT || sig == SIGBUS || sig == SIGFPE;
-  end_child(crash ? SIGTERM : sig);
-  if (g.owner) {
-    terminal::restore();
-    segment::remove_own();
-  } else if (segment::creator_gone()) {
-    give_back_for_gone_creator();
-  }
-  signal(sig, SIG_DFL);
-  sigset_t just;
-  sigemptyset(&just);
-  sigaddset(&just, sig);
-  pthread_sigmask(SIG_UNBLOCK, &just, nullptr);
-  raise(sig);
-}
-
-void write_last_screen() {
-  // DOS left the last screen standing: the user keeps it at the shell prompt.
-  // Its rows up to the last that shows anything, each up to its last cell
-  // that does: a coloured bar of blanks shows as much as text.
-  const screen::Model& m = g.seg->model;
-  const bool ice = g.seg->ice_colours;
-  int shown[kRows];
-  int last = -1;
-  for (int r = 0; r < kRows; ++r) {
-    shown[r] = terminal::shown_length(m.cells[r], kCols, ice);
-    if (shown[r] > 0) last = r;
-  }
-  // One write for the whole screen, each row with only the colour changes it
-  // shows. The terminal's own palette is back by now: where it has 24-bit
-  // colour the VGA colours stay exact.
-  const terminal::Caps& caps = g.seg->caps;
-  const bool exact = g.seg->truecolour || (caps.colours == terminal::kColoursPalette && caps.truecolour);
-  static char text[kRows * (terminal::kFlowingRowMax + 2)];
-  std::size_t n = 0;
-  for (int r = 0; r <= last; ++r) {
-    n += terminal::flowing_row(m.cells[r], shown[r], exact, ice, text + n);
-    text[n++] = '\r';
-    text[n++] = '\n';
-  }
-  terminal::write_all(1, text, n);
-}
-
-void at_exit() { close(); }
 
 // The whole screen again from the segment, and then the program's own
 // part (a picture) through its listener.
@@ -170,7 +76,7 @@ void wait_for_room() {
     const terminal::Geometry& now = terminal::geometry();
     if (now.cols != shown_cols || now.rows != shown_rows) {
       char notice[512];
-      std::size_t n = terminal::too_small_notice(now.cols, now.rows, notice, sizeof notice);
+      std::size_t n = terminal::too_small_notice(now, notice, sizeof notice);
       terminal::write_all(1, notice, n);
       shown_cols = now.cols;
       shown_rows = now.rows;
@@ -193,12 +99,6 @@ void show_cursor_and_flush() {
   if (g.pixels) g.pixels->frame();
   else g.writer->sync_cursor();
   g.writer->flush();
-}
-
-// Every program of a run ends when the program that made the console is
-// gone, as it would by a hang-up of the terminal.
-void end_if_creator_gone() {
-  if (!g.owner && segment::creator_gone()) on_fatal_signal(SIGHUP);
 }
 
 void handle_resize() {
@@ -246,11 +146,7 @@ void open() {
   } else {
     terminal::measure_geometry(1);
   }
-  // Every program of a run: the owner gives the terminal back, and each
-  // ends its child first.
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
-    signal(sig, on_fatal_signal);
-  std::atexit(at_exit);
+  install_ways_out();
   if (created) {
     // Asked once per run, with every way out already in place: the
     // answers stay in the segment for the programs started later.
@@ -394,31 +290,5 @@ void show_as_text() {
 }
 
 void set_repaint_listener(RepaintListener listener) { open(); g.repaint_listener = listener; }
-
-void close() {
-  if (!g.seg || g.closed) return;
-  g.closed = true;
-  settle_decoder();  // a key read ahead goes to the parent
-  show_cursor_and_flush();  // the terminal shows the last screen, as the snapshot does
-  if (g.owner && g.pixels) {
-    g.pixels->finish();  // the images go with the alternate screen
-    g.writer->flush();
-  }
-  if (g.owner) {
-    if (terminal::is_set_up()) {
-      bool had_screen = g.seg->terminal;
-      terminal::restore();
-      if (had_screen) write_last_screen();
-    }
-    pixel::write_requested_snapshot(*g.seg);
-    segment::remove_own();
-    // Said now that the normal screen is back, where it stays readable.
-    const char* note = segment::note();
-    if (note[0] && isatty(2)) {
-      ssize_t ignored = ::write(2, note, std::strlen(note));
-      (void)ignored;
-    }
-  }
-}
 
 }  // namespace console

@@ -242,12 +242,4 @@ void set_break_watch(bool on) { g.break_watch = on; }
 
 void set_break_handler(void (*handler)()) { g.break_handler = handler; }
 
-void break_exit() {
-  open();
-  segment::queue_clear(g.seg);
-  g.break_watch = false;
-  write("^C\r\n");
-  std::exit(255);
-}
-
 }  // namespace console

@@ -1,6 +1,7 @@
-// What the console's output side (console.cpp) and its key input
-// (console_input.cpp) share: the state of this process's console and the
-// few steps each takes of the other's. Not for use outside the console.
+// What the console's output side (console.cpp), its key input
+// (console_input.cpp) and its ways out (console_exit.cpp) share: the state
+// of this process's console and the few steps each takes of the others'.
+// Not for use outside the console.
 #pragma once
 #include <signal.h>
 #include <time.h>
@@ -12,7 +13,7 @@
 #include "common/pixels/pixel_writer.h"
 #include "common/screen/screen.h"
 #include "common/segment/segment.h"
-#include "common/terminal/terminal.h"
+#include "common/terminal/terminal_writer.h"
 
 namespace console::detail {
 
@@ -39,10 +40,15 @@ extern volatile sig_atomic_t g_resized;  // set by SIGWINCH
 
 // Output side (console.cpp).
 void show_cursor_and_flush();
-// Ends this program as by a hang-up when the console's creator is gone.
-void end_if_creator_gone();
 // A new terminal size repainted, or the wait while it is too small.
 void handle_resize();
+
+// Ways out (console_exit.cpp).
+// Ends this program as by a hang-up when the console's creator is gone.
+void end_if_creator_gone();
+// The fatal signals and the exit of this program give the terminal back
+// (the owner) and end the child first.
+void install_ways_out();
 
 // Key input (console_input.cpp).
 // A key from the decoder into the type-ahead (the break key: its handling).

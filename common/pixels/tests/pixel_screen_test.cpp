@@ -13,7 +13,7 @@
 #include "common/pixels/screen_mode.h"
 #include "common/pixels/screen_raster.h"
 #include "common/segment/segment.h"
-#include "common/terminal/terminal.h"
+#include "common/terminal/terminal_writer.h"
 #include "common/pixels/vga_font.h"
 #include "common/screen/vga_palette.h"
 
@@ -174,6 +174,17 @@ TEST(ScreenMode, ChoosesFromWhatTheTerminalSaid) {
     }
     EXPECT_STRNE(got.reason, "");
   }
+}
+
+TEST(ScreenMode, PixelsAskedForAndTextGivenIsSaid) {
+  EXPECT_EQ(pixel::fallback_note("pixels", pixel::kText, "the terminal has neither kitty graphics nor sixel"),
+            "PACK_SCREEN=pixels: the screen was drawn as text, not pixels (the terminal has neither kitty graphics "
+            "nor sixel)");
+  EXPECT_NE(pixel::fallback_note("sixel", pixel::kText, "no cell size"), "");
+  EXPECT_NE(pixel::fallback_note("kitty", pixel::kText, "no font"), "");
+  EXPECT_EQ(pixel::fallback_note("pixels", pixel::kSixel, ""), "") << "pixels came";
+  EXPECT_EQ(pixel::fallback_note("text", pixel::kText, ""), "") << "text was asked for";
+  EXPECT_EQ(pixel::fallback_note(nullptr, pixel::kText, ""), "") << "nothing was asked for";
 }
 
 // A console of its own, its terminal bytes going to a file read back.

@@ -24,7 +24,7 @@
 
 #include "harness.h"
 #include "common/segment/segment.h"
-#include "common/terminal/terminal.h"
+#include "common/terminal/terminal_setup.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,8 @@
 #include <string>
 
 #include "common/segment/segment.h"
-#include "common/terminal/terminal.h"
+#include "common/terminal/last_screen.h"
+#include "common/terminal/terminal_writer.h"
 
 namespace {
 
