@@ -72,9 +72,9 @@ void first_showing(const std::string& bytes, const Canvas& canvas) {
 
 std::string art_bytes(const Entry& e) {
   std::string bytes = read_all(e.host);
-  Sauce s;
+  sauce::Record s;
   std::size_t content = bytes.size();
-  if (read_sauce(bytes, s, &content)) bytes.resize(content);
+  if (sauce::read(bytes, s, &content)) bytes.resize(content);
   const std::size_t eof = bytes.find('\x1A');
   if (eof != std::string::npos) bytes.resize(eof);
   return bytes;
@@ -179,7 +179,7 @@ void show_record(const Entry& e) {
   if (!e.has_sauce) {
     line(3, 0x07, "No SAUCE record.");
   } else {
-    const Sauce& s = e.sauce;
+    const sauce::Record& s = e.sauce;
     int row = 3;
     auto field = [&](const char* label, const std::string& value) {
       line(row, 0x0E, label);

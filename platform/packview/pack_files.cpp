@@ -185,7 +185,7 @@ class Opener {
         std::string kind_problem;
         e.kind = kind_of(name, l.head, &kind_problem);
         if (e.problem.empty()) e.problem = kind_problem;
-        e.has_sauce = read_sauce(l.tail, e.sauce);
+        e.has_sauce = sauce::read(l.tail, e.sauce);
       }
     }
     const std::size_t index = pack_.entries.size();

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sauce_record.h"
+#include "common/screen/sauce.h"
 
 namespace packview {
 
@@ -24,7 +24,7 @@ struct Entry {
   Kind kind = Kind::Other;
   unsigned long long size = 0;
   bool has_sauce = false;
-  Sauce sauce;
+  sauce::Record sauce;
   std::string problem;  // why it cannot be shown ("damaged", "not a ZIP"); empty when it can
 
   bool showable() const { return problem.empty() && !host.empty(); }

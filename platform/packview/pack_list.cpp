@@ -92,7 +92,7 @@ std::string list_row(const Entry& e) {
     const std::string row = padded(shown_name(e), 15) + " " + padded(kind_name(e.kind), 5) + padded(e.problem, kMiddle);
     return row + std::string(6 - std::min<std::size_t>(6, size.size()), ' ') + size;
   }
-  const Sauce& s = e.sauce;
+  const sauce::Record& s = e.sauce;
   return columns(shown_name(e), kind_name(e.kind), s.title, s.author, s.group, e.has_sauce ? s.shown_date() : "", size);
 }
 
@@ -100,7 +100,7 @@ std::string detail_line(const Entry& e) {
   if (!e.problem.empty()) return e.name + ": " + e.problem;
   std::string d = e.name;
   if (e.has_sauce) {
-    const Sauce& s = e.sauce;
+    const sauce::Record& s = e.sauce;
     if (s.width() > 0) d += "  " + std::to_string(s.width()) + (s.height() > 0 ? "x" + std::to_string(s.height()) : " wide");
     if (s.ice()) d += "  iCE colours";
     if (s.nine_dots()) d += "  9-dot letters";

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "art_canvas.h"
-#include "sauce_record.h"
+#include "common/screen/sauce.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) { std::fprintf(stderr, "usage: canvas_dump FILE\n"); return 2; }
@@ -18,9 +18,9 @@ int main(int argc, char** argv) {
   std::stringstream ss;
   ss << in.rdbuf();
   std::string bytes = ss.str();
-  packview::Sauce sauce;
+  sauce::Record sauce;
   std::size_t content = bytes.size();
-  const bool has = packview::read_sauce(bytes, sauce, &content);
+  const bool has = sauce::read(bytes, sauce, &content);
   bytes.resize(content);
   packview::Canvas canvas(has && sauce.width() > 80 ? sauce.width() : 80);
   canvas.draw(bytes);

@@ -1,6 +1,6 @@
 // The canvas against the console's own screen (the same rules, so its last
 // rows are the screen DOS leaves), cases that tell its rules from others',
-// and the SAUCE reader.
+// and the kinds of a pack's files.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,7 +11,7 @@
 #include "common/screen/ansi_screen.h"
 #include "harness.h"
 #include "pack_files.h"
-#include "sauce_record.h"
+#include "common/screen/sauce.h"
 
 namespace {
 
@@ -23,9 +23,9 @@ std::string file_bytes(const std::string& path) {
 }
 
 std::string content_of(const std::string& bytes) {
-  packview::Sauce s;
+  sauce::Record s;
   std::size_t n = bytes.size();
-  packview::read_sauce(bytes, s, &n);
+  sauce::read(bytes, s, &n);
   std::string out = bytes.substr(0, n);
   const std::size_t eof = out.find('\x1A');
   if (eof != std::string::npos) out.resize(eof);
@@ -111,53 +111,6 @@ INSTANTIATE_TEST_SUITE_P(
         // The cursor never goes above the window.
         CanvasCase{"cursor_up_stops_at_the_window", 80, lines(30) + "\x1B[99Aq", 6, 0, 'q', 0x07, 0}),
     [](const testing::TestParamInfo<CanvasCase>& i) { return std::string(i.param.name); });
-
-std::string sauce_record(const std::string& title, int width, int height, uint8_t flags, int comments) {
-  std::string r = "SAUCE00";
-  auto field = [&](const std::string& s, std::size_t n) { r += (s + std::string(n, ' ')).substr(0, n); };
-  field(title, 35);
-  field("an author", 20);
-  field("a group", 20);
-  field("19940731", 8);
-  r += std::string("\x10\x00\x00\x00", 4);
-  r += '\x01';  // character
-  r += '\x01';  // ANSi
-  r += static_cast<char>(width & 0xFF);
-  r += static_cast<char>(width >> 8);
-  r += static_cast<char>(height & 0xFF);
-  r += static_cast<char>(height >> 8);
-  r += std::string(4, '\0');
-  r += static_cast<char>(comments);
-  r += static_cast<char>(flags);
-  r += std::string("IBM VGA50") + std::string(13, '\0');
-  return r;
-}
-
-TEST(Sauce, TheRecordAndItsCommentsAndWhereTheArtEnds) {
-  const std::string art = "\x1B[1mhi";
-  const std::string comments = "COMNT" + ("first line" + std::string(54, ' ')) + ("second" + std::string(58, ' '));
-  const std::string file = art + "\x1A" + comments + sauce_record("A title", 132, 60, 0x05, 2);
-  packview::Sauce s;
-  std::size_t content = 0;
-  ASSERT_TRUE(packview::read_sauce(file, s, &content));
-  EXPECT_EQ(content, art.size());
-  EXPECT_EQ(s.title, "A title");
-  EXPECT_EQ(s.author, "an author");
-  EXPECT_EQ(s.shown_date(), "1994-07-31");
-  EXPECT_EQ(s.width(), 132);
-  EXPECT_EQ(s.height(), 60);
-  EXPECT_TRUE(s.ice());
-  EXPECT_TRUE(s.nine_dots());
-  EXPECT_EQ(s.font, "IBM VGA50");
-  EXPECT_EQ(s.comments, (std::vector<std::string>{"first line", "second"}));
-  // Comments claimed but missing: the record alone, the art up to it.
-  const std::string lying = art + "\x1A" + sauce_record("x", 80, 25, 0, 3);
-  ASSERT_TRUE(packview::read_sauce(lying, s, &content));
-  EXPECT_TRUE(s.comments.empty());
-  EXPECT_EQ(content, art.size());
-  EXPECT_FALSE(packview::read_sauce(art, s));
-  EXPECT_FALSE(packview::read_sauce("SAUCE00", s));
-}
 
 TEST(Kinds, FromTheNameAndTheFirstBytes) {
   struct Case {

@@ -1,12 +1,11 @@
 // Reading a SAUCE record and its comments from a file's last bytes.
-#include "sauce_record.h"
+#include "common/screen/sauce.h"
 
 #include <cstring>
 
-namespace packview {
+namespace sauce {
 namespace {
 
-constexpr std::size_t kRecord = 128;
 constexpr std::size_t kCommentLine = 64;
 
 std::string trimmed(std::string_view field) {
@@ -25,42 +24,42 @@ uint16_t word_at(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p
 
 }  // namespace
 
-int Sauce::width() const {
+int Record::width() const {
   if (data_type == 1 && file_type <= 2) return tinfo[0];  // ASCII, ANSi, ANSiMation
   if (data_type == 5) return file_type * 2;               // BinaryText: half the width in the file type
   if (data_type == 6) return tinfo[0];                    // XBin
   return 0;
 }
 
-int Sauce::height() const {
+int Record::height() const {
   if ((data_type == 1 && file_type <= 2) || data_type == 6) return tinfo[1];
   return 0;
 }
 
-std::string Sauce::shown_date() const {
+std::string Record::shown_date() const {
   if (date.size() != 8) return date;
   for (char c : date)
     if (c < '0' || c > '9') return date;
   return date.substr(0, 4) + "-" + date.substr(4, 2) + "-" + date.substr(6, 2);
 }
 
-bool read_sauce(std::string_view file, Sauce& out, std::size_t* content_size) {
-  if (file.size() < kRecord) return false;
-  const std::size_t at = file.size() - kRecord;
+bool read(std::string_view file, Record& out, std::size_t* content_size) {
+  if (file.size() < kSize) return false;
+  const std::size_t at = file.size() - kSize;
   const auto* r = reinterpret_cast<const unsigned char*>(file.data() + at);
-  if (std::memcmp(r, "SAUCE00", 7) != 0) return false;
-  out = Sauce{};
-  out.title = trimmed(file.substr(at + 7, 35));
-  out.author = trimmed(file.substr(at + 42, 20));
-  out.group = trimmed(file.substr(at + 62, 20));
-  out.date = trimmed(file.substr(at + 82, 8));
-  out.file_size = static_cast<uint32_t>(r[90] | r[91] << 8 | r[92] << 16 | static_cast<uint32_t>(r[93]) << 24);
-  out.data_type = r[94];
-  out.file_type = r[95];
-  for (int i = 0; i < 4; ++i) out.tinfo[i] = word_at(r + 96 + 2 * i);
-  const int comments = r[104];
-  out.flags = r[105];
-  out.font = trimmed(file.substr(at + 106, 22));
+  if (std::memcmp(r, kId.data(), kId.size()) != 0) return false;
+  out = Record{};
+  out.title = trimmed(file.substr(at + kTitle, kTitleLength));
+  out.author = trimmed(file.substr(at + kAuthor, kAuthorLength));
+  out.group = trimmed(file.substr(at + kGroup, kGroupLength));
+  out.date = trimmed(file.substr(at + kDate, kDateLength));
+  out.file_size = static_cast<uint32_t>(r[kFileSize] | r[kFileSize + 1] << 8 | r[kFileSize + 2] << 16 | static_cast<uint32_t>(r[kFileSize + 3]) << 24);
+  out.data_type = r[kDataType];
+  out.file_type = r[kFileType];
+  for (int i = 0; i < 4; ++i) out.tinfo[i] = word_at(r + kWidth + 2 * i);
+  const int comments = r[kComments];
+  out.flags = r[kFlags];
+  out.font = trimmed(file.substr(at + kFont, kFontLength));
   std::size_t end = at;
   const std::size_t block = 5 + kCommentLine * static_cast<std::size_t>(comments);
   if (comments > 0 && at >= block && file.substr(at - block, 5) == "COMNT") {
@@ -73,4 +72,4 @@ bool read_sauce(std::string_view file, Sauce& out, std::size_t* content_size) {
   return true;
 }
 
-}  // namespace packview
+}  // namespace sauce
