@@ -77,6 +77,7 @@ std::string content_type(const std::string& name) {
   if (ext == ".html") return "text/html; charset=utf-8";
   if (ext == ".js") return "text/javascript; charset=utf-8";
   if (ext == ".css") return "text/css; charset=utf-8";
+  if (ext == ".ttf") return "font/ttf";
   if (ext == ".cast") return "application/x-asciicast";
   if (ext == ".wasm") return "application/wasm";
   return "application/octet-stream";

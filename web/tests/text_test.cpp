@@ -63,6 +63,7 @@ TEST(ServerText, ContentTypes) {
       {"index.html", "text/html; charset=utf-8"},
       {"pack.js", "text/javascript; charset=utf-8"},
       {"pack.css", "text/css; charset=utf-8"},
+      {"vga.ttf", "font/ttf"},
       {"demo.cast", "application/x-asciicast"},
       {"a.b.wasm", "application/wasm"},
       {".js", "application/octet-stream"},  // a dot file has no extension

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "harness.h"
 #include "module_player.h"
 #include "notes.h"
 #include "output.h"
@@ -206,7 +207,7 @@ TEST_F(Outputs, SdlPlaysThroughItsDiskDriver) {
   ASSERT_TRUE(wait_for([&] { return out->finished(); }, 5s));
   out->stop();
   EXPECT_TRUE(g_notes.empty());
-  std::string raw = audio_test::read_bytes(dir.file("sdl.raw"));
+  std::string raw = harness::read_file(dir.file("sdl.raw"));
   ASSERT_GE(raw.size(), 4800u * 4);
   for (std::size_t i = 0; i < 4800 * 4; i += 997) ASSERT_EQ(uint8_t(raw[i]), uint8_t(i)) << i;
 }

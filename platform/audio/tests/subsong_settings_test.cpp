@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <libopenmpt/libopenmpt.hpp>
 
+#include "harness.h"
 #include "module_engine.h"
 #include "peer_render.h"
 #include "render_settings.h"
@@ -156,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // libopenmpt alone with the ctl set, in the player's blocks and without dither.
 std::vector<uint8_t> library_render(const std::string& path, bool amiga) {
-  const std::string bytes = audio_test::read_bytes(path);
+  const std::string bytes = harness::read_file(path);
   openmpt::module module(bytes.data(), bytes.size());
   module.ctl_set_integer("dither", 0);
   module.ctl_set_boolean("render.resampler.emulate_amiga", amiga);

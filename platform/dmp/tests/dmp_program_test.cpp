@@ -174,7 +174,7 @@ TEST_F(Dmp, BadInputIsOneLineAndACleanReturn) {
   drive_.write_file("PACK\\DRAVMODZ\\empty.mod", "");
   drive_.write_file("PACK\\DRAVMODZ\\text.txt", "no module\r\n");
   drive_.make_dir("PACK\\DRAVMODZ\\dir.mod");
-  const std::string mod = audio_test::read_bytes(audio_test::corpus_module("roadblas.xm"));
+  const std::string mod = harness::read_file(audio_test::corpus_module("roadblas.xm"));
   drive_.write_file("PACK\\DRAVMODZ\\cut.xm", mod.substr(0, mod.size() / 3));
   struct Case {
     std::vector<std::string> args;
