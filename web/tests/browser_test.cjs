@@ -664,7 +664,7 @@ test('an art pack picked from the page opens in packview and shows its card', as
     await waitText(page, 'Pathology of Power');
     // A pack the server does not offer is refused, whatever the address asks.
     const other = await openTab(ctx.browser, server.url + '?pack=..%2F..%2Fetc%2Fpasswd');
-    await waitFor(other, () => /no such pack/.test(document.getElementById('status').textContent), 'the refusal');
+    await waitFor(other, () => /no such pack/i.test(document.getElementById('status').textContent), 'the refusal');
     await other.close();
     await page.close();
   } finally {
