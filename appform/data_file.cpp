@@ -47,16 +47,6 @@ char name_character(unsigned char c) {
   return 0;  // blank, path and command characters, control and graphic characters
 }
 
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 32) : a[i];
-    char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 32) : b[i];
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // Host name of a file of the current directory (any case), or the name
 // itself when there is none yet.
 FixedText<255> host_file(std::string_view name) {
@@ -79,10 +69,10 @@ dbase::Date today() {
 }
 
 bool name_in_use(std::string_view name) {
-  if (same_name(name, kFormShippedName)) return true;
+  if (dos::same_name(name, kFormShippedName)) return true;
   std::string_view base = name.substr(0, name.find('.'));
   for (std::string_view device : kDeviceNames)
-    if (same_name(base, device)) return true;
+    if (dos::same_name(base, device)) return true;
   return file_exists(name);
 }
 

@@ -46,6 +46,7 @@ benches=(
   bench/file_commands.py
   bench/first_question.sh
   bench/pixel_screen.py
+  bench/snapshot_cost.py
   bench/startup.sh
   bench/terminal_questions.py
   bench/type_throughput.py

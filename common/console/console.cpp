@@ -76,7 +76,7 @@ void wait_for_room() {
     const terminal::Geometry& now = terminal::geometry();
     if (now.cols != shown_cols || now.rows != shown_rows) {
       char notice[512];
-      std::size_t n = terminal::too_small_notice(now.cols, now.rows, notice, sizeof notice);
+      std::size_t n = terminal::too_small_notice(now, notice, sizeof notice);
       terminal::write_all(1, notice, n);
       shown_cols = now.cols;
       shown_rows = now.rows;
@@ -137,8 +137,7 @@ void open() {
     std::string baud_note = baud_rate::note(std::getenv("PACK_BAUD"));
     if (!baud_note.empty()) {
       baud_note += "\r\n";
-      ssize_t ignored = ::write(2, baud_note.data(), baud_note.size());
-      (void)ignored;
+      terminal::write_all(2, baud_note.data(), baud_note.size());
     }
     g.seg->terminal = isatty(1) ? 1 : 0;
     terminal::setup(0, 1, &g.seg->saved);

@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "common/console/console.h"
 #include "common/console/console_state.h"
 #include "common/console/process.h"
+#include "common/pixels/screen_mode.h"
 #include "common/pixels/snapshot.h"
 #include "common/segment/segment.h"
 #include "common/terminal/last_screen.h"
@@ -140,9 +142,13 @@ void close() {
     segment::remove_own();
     // Said now that the normal screen is back, where it stays readable.
     const char* note = segment::note();
-    if (note[0] && isatty(2)) {
-      ssize_t ignored = ::write(2, note, std::strlen(note));
-      (void)ignored;
+    if (note[0] && isatty(2)) terminal::write_all(2, note, std::strlen(note));
+    // Pixels asked for and text given: the user learns why.
+    std::string text_note = pixel::fallback_note(std::getenv("PACK_SCREEN"), static_cast<pixel::Mode>(g.seg->pixel.mode),
+                                                 g.seg->pixel.reason);
+    if (!text_note.empty()) {
+      text_note += "\r\n";
+      terminal::write_all(2, text_note.data(), text_note.size());
     }
   }
 }

@@ -3,7 +3,6 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -77,7 +76,10 @@ std::string rename_part(std::string_view pat, std::string_view src) {
 }  // namespace
 
 bool same_name(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  return true;
 }
 
 std::string upper(std::string_view s) {
@@ -158,6 +160,11 @@ void set_current(const Location& where) {
 std::string current_host_dir() {
   Location loc = current();
   return to_host(loc.drive, loc.dir);
+}
+
+bool follow_current_dir() {
+  std::string here = current_host_dir();
+  return here.empty() || chdir(here.c_str()) == 0;  // empty: no host path to follow
 }
 
 std::optional<Resolved> resolve(std::string_view path, Error* error) {

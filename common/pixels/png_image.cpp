@@ -35,7 +35,9 @@ bool write_rows(png_structp png, png_infop info, const IndexedImage& image, PngE
     png_set_tRNS(png, info, alpha, transparent + 1, nullptr);
   }
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);  // palette images gain nothing from filters
-  png_set_compression_level(png, effort == PngEffort::Fast ? 1 : 9);
+  // Not level 9 for kept files: it takes a few times as long for about a
+  // tenth fewer bytes.
+  png_set_compression_level(png, effort == PngEffort::Fast ? 1 : 6);
   png_write_info(png, info);
   png_write_image(png, rows.data());
   png_write_end(png, info);

@@ -7,8 +7,8 @@
 
 namespace vga {
 
-// Compression: fast for what goes to a terminal on every frame, best for
-// files kept.
+// Compression: fast (zlib level 1) for what goes to a terminal on every
+// frame, zlib's default (level 6) for files kept.
 enum class PngEffort { Fast, Small };
 
 // Appends the PNG file's bytes to `out`; palette entry `transparent`

@@ -70,6 +70,13 @@ ScreenChoice choose_screen(const terminal::Caps& caps, const char* setting, int 
   return c;
 }
 
+std::string fallback_note(const char* setting, Mode mode, const char* reason) {
+  if (!setting || mode != kText) return {};
+  if (std::strcmp(setting, "pixels") != 0 && std::strcmp(setting, "sixel") != 0 && std::strcmp(setting, "kitty") != 0)
+    return {};
+  return std::string("PACK_SCREEN=") + setting + ": the screen was drawn as text, not pixels (" + reason + ")";
+}
+
 void window_cell_size(int fd, int* width, int* height) {
   struct winsize ws {};
   *width = *height = 0;

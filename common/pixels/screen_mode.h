@@ -4,6 +4,8 @@
 // default pixels where the terminal said it has kitty graphics, or sixel
 // and its cell size is known, and text elsewhere and under tmux.
 #pragma once
+#include <string>
+
 #include "common/segment/pixel_state.h"
 #include "common/segment/terminal_caps.h"
 
@@ -20,6 +22,11 @@ struct ScreenChoice {
 // set (for a terminal that was not asked). Pure: the table of cases is tested.
 ScreenChoice choose_screen(const terminal::Caps& caps, const char* setting, int window_cell_width,
                            int window_cell_height, bool tmux);
+
+// What to tell a user who asked for pixels (`setting` is PACK_SCREEN) and
+// got text, with the reason the choice gave; empty when nothing was asked
+// for or pixels came.
+std::string fallback_note(const char* setting, Mode mode, const char* reason);
 
 // The cell size from TIOCGWINSZ of `fd`, 0 when the terminal leaves the
 // pixel fields empty.

@@ -15,8 +15,15 @@ namespace terminal {
 namespace {
 
 Geometry g_geometry = geometry_for(0, 0, Align::Centre);
+int g_cell_width = 0, g_cell_height = 0;
 
 }  // namespace
+
+void set_pixel_cells(int cell_width, int cell_height) {
+  const bool usable = cell_width > 0 && cell_height > 0;
+  g_cell_width = usable ? cell_width : 0;
+  g_cell_height = usable ? cell_height : 0;
+}
 
 Align align_from_environment() {
   const char* v = std::getenv("PACK_ALIGN");
@@ -24,19 +31,26 @@ Align align_from_environment() {
   return Align::Centre;
 }
 
-Geometry geometry_for(int cols, int rows, Align align) {
+Geometry geometry_for(int cols, int rows, Align align, int cell_width, int cell_height) {
   Geometry g;
+  g.centred = align == Align::Centre;
+  if (cell_width > 0 && cell_height > 0) {
+    g.cell_width = cell_width;
+    g.cell_height = cell_height;
+  }
   if (cols <= 0 || rows <= 0) return g;  // unknown: as if 80x25
   g.cols = cols;
   g.rows = rows;
-  if (cols < screen::kCols || rows < screen::kRows) {
+  const bool pixels = g.cell_width > 0;
+  if (pixels ? cols * g.cell_width < kPixelScreenWidth || rows * g.cell_height < kPixelScreenHeight
+             : cols < screen::kCols || rows < screen::kRows) {
     g.too_small = true;
     return g;
   }
   g.margins = cols > screen::kCols || rows > screen::kRows;
-  if (align == Align::Centre) {
-    g.left = (cols - screen::kCols) / 2;
-    g.top = (rows - screen::kRows) / 2;
+  if (g.centred) {
+    g.left = cols > screen::kCols ? (cols - screen::kCols) / 2 : 0;
+    g.top = rows > screen::kRows ? (rows - screen::kRows) / 2 : 0;
   }
   return g;
 }
@@ -50,16 +64,23 @@ bool measure_geometry(int out_fd) {
     cols = ws.ws_col;
     rows = ws.ws_row;
   }
-  const Geometry now = geometry_for(cols, rows, align_from_environment());
+  const Geometry now = geometry_for(cols, rows, align_from_environment(), g_cell_width, g_cell_height);
   if (now == g_geometry) return false;
   g_geometry = now;
   return true;
 }
 
-std::size_t too_small_notice(int cols, int rows, char* out, std::size_t capacity) {
+std::size_t too_small_notice(const Geometry& g, char* out, std::size_t capacity) {
+  const int cols = g.cols, rows = g.rows;
   char lines[3][48];
-  std::snprintf(lines[0], sizeof lines[0], "This terminal is %dx%d.", cols, rows);
-  std::snprintf(lines[1], sizeof lines[1], "The pack needs %dx%d:", screen::kCols, screen::kRows);
+  if (g.cell_width > 0) {
+    std::snprintf(lines[0], sizeof lines[0], "This terminal is %dx%d pixels.", cols * g.cell_width,
+                  rows * g.cell_height);
+    std::snprintf(lines[1], sizeof lines[1], "The pack needs %dx%d:", kPixelScreenWidth, kPixelScreenHeight);
+  } else {
+    std::snprintf(lines[0], sizeof lines[0], "This terminal is %dx%d.", cols, rows);
+    std::snprintf(lines[1], sizeof lines[1], "The pack needs %dx%d:", screen::kCols, screen::kRows);
+  }
   std::snprintf(lines[2], sizeof lines[2], "enlarge the window.");
   std::size_t n = 0;
   auto put = [&](const char* s, std::size_t len) {

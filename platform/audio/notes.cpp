@@ -1,10 +1,10 @@
 // Where the sound layer's notes go.
 #include "notes.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <string>
+
+#include "common/terminal/terminal_output.h"
 
 namespace audio {
 namespace {
@@ -20,8 +20,7 @@ void note(std::string_view line) {
   }
   std::string text(line);
   text += '\n';
-  ssize_t ignored = ::write(2, text.data(), text.size());
-  (void)ignored;
+  terminal::write_all(2, text.data(), text.size());
 }
 
 }  // namespace audio

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/screen/cp437.h"
+#include "common/screen/sauce.h"
 #include "harness.h"
 #include "tmux.h"
 #include "common/screen/vga_palette.h"
@@ -103,14 +104,7 @@ std::string model_look(screen::Cell c, bool ice, bool still = false) {
   return look(std::string(cp437::glyph(c.ch)), vga(fg), vga(bg), blink);
 }
 
-std::string sauce_ice() {
-  std::string s(128, '\0');
-  s.replace(0, 7, "SAUCE00");
-  s[94] = 1;
-  s[95] = 1;
-  s[105] = 1;  // iCE colours
-  return "\x1a" + s;
-}
+std::string sauce_ice() { return "\x1a" + sauce::ansi_record(sauce::kIceColours); }
 
 // Blanks and full blocks in every colour after text of every colour, with
 // blink on and off between them: where the writer leaves colours out, the
@@ -139,9 +133,7 @@ struct Picture {
 std::vector<Picture> pictures() {
   std::vector<Picture> out;
   for (const auto& e : fs::directory_iterator(harness::corpus_path("ans"))) {
-    std::ifstream in(e.path(), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    out.push_back({e.path().filename().string(), bytes});
+    out.push_back({e.path().filename().string(), harness::read_file(e.path())});
   }
   out.push_back({"colours", colour_fixture()});
   out.push_back({"colours with iCE", colour_fixture() + sauce_ice()});

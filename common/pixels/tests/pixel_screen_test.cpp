@@ -176,6 +176,17 @@ TEST(ScreenMode, ChoosesFromWhatTheTerminalSaid) {
   }
 }
 
+TEST(ScreenMode, PixelsAskedForAndTextGivenIsSaid) {
+  EXPECT_EQ(pixel::fallback_note("pixels", pixel::kText, "the terminal has neither kitty graphics nor sixel"),
+            "PACK_SCREEN=pixels: the screen was drawn as text, not pixels (the terminal has neither kitty graphics "
+            "nor sixel)");
+  EXPECT_NE(pixel::fallback_note("sixel", pixel::kText, "no cell size"), "");
+  EXPECT_NE(pixel::fallback_note("kitty", pixel::kText, "no font"), "");
+  EXPECT_EQ(pixel::fallback_note("pixels", pixel::kSixel, ""), "") << "pixels came";
+  EXPECT_EQ(pixel::fallback_note("text", pixel::kText, ""), "") << "text was asked for";
+  EXPECT_EQ(pixel::fallback_note(nullptr, pixel::kText, ""), "") << "nothing was asked for";
+}
+
 // A console of its own, its terminal bytes going to a file read back.
 class Frames : public ::testing::Test {
  protected:

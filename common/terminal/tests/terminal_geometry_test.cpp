@@ -44,6 +44,35 @@ TEST(TerminalGeometry, PlaceOfTheConsoleForEachSize) {
   }
 }
 
+// The pixel screen needs 640x400 pixels, in whatever rows and columns.
+TEST(TerminalGeometry, ThePixelScreenNeedsPixelsNotCells) {
+  struct Case {
+    int cols, rows, cell_w, cell_h;
+    bool too_small;
+    int top, left;
+  } table[] = {
+      {80, 24, 10, 20, false, 0, 0},   // xterm's default size, a 10x20 font: 800x480
+      {80, 25, 8, 16, false, 0, 0},    // exactly 640x400
+      {80, 24, 8, 16, true, 0, 0},     // 640x384
+      {64, 20, 10, 20, false, 0, 0},   // 640x400 in fewer cells
+      {63, 30, 10, 20, true, 0, 0},
+      {80, 24, 6, 13, true, 0, 0},     // the "fixed" font: 480x312
+      {132, 43, 10, 20, false, 9, 26}, // the console's cells centred for pictures
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows) + " of " + std::to_string(c.cell_w) + "x" +
+                 std::to_string(c.cell_h));
+    const terminal::Geometry g = geometry_for(c.cols, c.rows, Align::Centre, c.cell_w, c.cell_h);
+    EXPECT_EQ(g.too_small, c.too_small);
+    EXPECT_EQ(g.cell_width, c.cell_w);
+    if (!c.too_small) {
+      EXPECT_EQ(g.top, c.top);
+      EXPECT_EQ(g.left, c.left);
+    }
+  }
+  EXPECT_EQ(geometry_for(80, 24, Align::Centre, 0, 0).too_small, true) << "text needs 80x25 cells";
+}
+
 TEST(TerminalGeometry, AlignFromTheEnvironment) {
   const std::pair<const char*, Align> table[] = {
       {"topleft", Align::TopLeft}, {"centre", Align::Centre}, {"center", Align::Centre}, {"", Align::Centre}};
@@ -56,9 +85,10 @@ TEST(TerminalGeometry, AlignFromTheEnvironment) {
 }
 
 // The notice's lines, centred in what there is, as a terminal would place them.
-std::vector<std::string> notice_rows(int cols, int rows) {
+std::vector<std::string> notice_rows(int cols, int rows, int cell_w = 0, int cell_h = 0) {
   char out[512];
-  const std::string bytes(out, terminal::too_small_notice(cols, rows, out, sizeof out));
+  const terminal::Geometry g = geometry_for(cols, rows, Align::Centre, cell_w, cell_h);
+  const std::string bytes(out, terminal::too_small_notice(g, out, sizeof out));
   std::vector<std::string> screen(rows, std::string(cols, ' '));
   int r = 0, c = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -89,6 +119,10 @@ TEST(TerminalGeometry, TheNoticeSaysTheSizeWhatIsNeededAndWhatToDo) {
   EXPECT_EQ(s[1], "The pack nee");
   s = notice_rows(1, 1);
   EXPECT_EQ(s[0], "T");
+  // The pixel screen counts pixels.
+  s = notice_rows(80, 24, 6, 13);
+  EXPECT_NE(s[10].find("This terminal is 480x312 pixels."), std::string::npos);
+  EXPECT_NE(s[11].find("The pack needs 640x400:"), std::string::npos);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "harness.h"
 #include "module_player.h"
 #include "notes.h"
 #include "output.h"
@@ -206,9 +207,15 @@ TEST_F(Outputs, SdlPlaysThroughItsDiskDriver) {
   ASSERT_TRUE(wait_for([&] { return out->finished(); }, 5s));
   out->stop();
   EXPECT_TRUE(g_notes.empty());
-  std::string raw = audio_test::read_bytes(dir.file("sdl.raw"));
-  ASSERT_GE(raw.size(), 4800u * 4);
-  for (std::size_t i = 0; i < 4800 * 4; i += 997) ASSERT_EQ(uint8_t(raw[i]), uint8_t(i)) << i;
+  // SDL's thread may write a buffer of silence or more before the device
+  // is unpaused, when it runs first: the ramp starts after them.
+  std::string raw = harness::read_file(dir.file("sdl.raw"));
+  std::size_t start = 0;
+  while (start < raw.size() && raw[start] == 0) ++start;
+  ASSERT_GT(start, 0u);  // the ramp's own first byte is 0
+  --start;
+  ASSERT_GE(raw.size(), start + 4800u * 4);
+  for (std::size_t i = 0; i < 4800 * 4; i += 997) ASSERT_EQ(uint8_t(raw[start + i]), uint8_t(i)) << i;
 }
 
 TEST_F(Outputs, NoSoundDeviceIsOneNoteAndSilence) {
