@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "server.h"
@@ -24,6 +25,9 @@
 #ifndef PACK_WEB_TOOLS
 #define PACK_WEB_TOOLS ""
 #endif
+#ifndef PACK_WEB_PACKVIEW
+#define PACK_WEB_PACKVIEW ""
+#endif
 
 namespace {
 
@@ -34,10 +38,13 @@ void usage() {
                "                [--processes N] [--memory MB] [--cpu SECONDS] [--file-size MB]\n"
                "                [--drive-size MB] [--drive-files N] [--drives DIR]\n"
                "                [--lifetime SECONDS] [--per-client N] [--trust-proxy]\n"
-               "                [--connections N] [--client-connections N] [--screen text|pixels|sixel]\n"
+               "                [--connections N] [--client-connections N]\n"
+               "                [--screen text|pixels|sixel] [--packs DIR]\n"
                "Serves the pack at http://ADDRESS:PORT/ (ADDRESS 127.0.0.1 unless given).\n"
                "--pack names an installed pack directory (the one holding dravpack.exe);\n"
-               "by default the demo pack of the build is served.\n");
+               "by default the demo pack of the build is served.\n"
+               "--packs offers the art packs (ZIPs) of DIR on the page, each opened in\n"
+               "packview in a session of its own, read-only.\n");
 }
 
 bool number(const char* text, long min, long max, long* out) {
@@ -56,6 +63,7 @@ int main(int argc, char** argv) {
   config.assets = PACK_WEB_ASSETS;
   config.sandbox.pack_dir = PACK_WEB_DEMO_PACK;
   config.sandbox.interpreter = PACK_WEB_INTERPRETER;
+  config.sandbox.packview = PACK_WEB_PACKVIEW;
   for (std::string tools = PACK_WEB_TOOLS; !tools.empty();) {
     auto colon = tools.find(':');
     config.sandbox.tools.push_back(tools.substr(0, colon));
@@ -93,6 +101,13 @@ int main(int argc, char** argv) {
       config.listen = value;
     } else if (opt == "--pack") {
       config.sandbox.pack_dir = value;
+    } else if (opt == "--packs") {
+      std::error_code ec;
+      config.sandbox.packs_dir = std::filesystem::absolute(value, ec).string();
+      if (ec || !std::filesystem::is_directory(config.sandbox.packs_dir, ec)) {
+        std::fprintf(stderr, "pack-web: --packs names no directory: %s\n", value);
+        return 2;
+      }
     } else if (opt == "--screen") {
       std::string v = value;
       if (v != "text" && v != "pixels" && v != "sixel") {

@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -140,7 +142,23 @@ namespace {
 bool fill_drive(const SandboxConfig& config, const SessionProcess& session, std::string* error) {
   if (!copy_pack(config.pack_dir, session.drive + "/DRAVPACK", error)) return false;
   std::vector<std::pair<std::string, std::string>> programs = {{config.interpreter, "doscmd"}};
-  for (const auto& tool : config.tools) programs.emplace_back(tool, fs::path(tool).filename().string());
+  std::vector<std::string> tools = config.tools;
+  const std::string shown = session.drive + "/PACKS/" + session.viewed_pack;
+  if (!session.viewed_pack.empty()) {
+    // The viewer, and the place in the drive where the pack shows,
+    // read-only: the sandbox binds the server's file over it; without
+    // the sandbox (loopback only) a copy no one may write stands there.
+    tools.push_back(config.packview);
+    std::error_code ec;
+    fs::create_directory(session.drive + "/PACKS", ec);
+    if (!ec && config.use_bwrap) std::ofstream(shown).close();
+    else if (!ec) fs::copy_file(config.packs_dir + "/" + session.viewed_pack, shown, ec);
+    if (ec) {
+      *error = "cannot offer the pack " + session.viewed_pack + ": " + ec.message();
+      return false;
+    }
+  }
+  for (const auto& tool : tools) programs.emplace_back(tool, fs::path(tool).filename().string());
   for (const auto& [from, name] : programs) {
     const std::string to = session.root + "/bin/" + name;
     std::error_code ec;
@@ -151,7 +169,36 @@ bool fill_drive(const SandboxConfig& config, const SessionProcess& session, std:
     }
     chmod(to.c_str(), 0755);
   }
-  return chown_tree(session.root, session.uid, session.gid, error);
+  if (!chown_tree(session.root, session.uid, session.gid, error)) return false;
+  if (!session.viewed_pack.empty()) chmod(shown.c_str(), 0444);
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> list_packs(const std::string& packs_dir) {
+  std::vector<std::string> out;
+  if (packs_dir.empty()) return out;
+  std::error_code ec;
+  for (fs::directory_iterator it(packs_dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::string ext = name.size() > 4 ? name.substr(name.size() - 4) : "";
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::error_code type_ec;
+    // Only plain files of the folder itself: no links, nothing below.
+    if (ext == ".zip" && name.size() <= 64 && name.find_first_of("\\ \"'") == std::string::npos &&
+        it->symlink_status(type_ec).type() == fs::file_type::regular)
+      out.push_back(name);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+namespace {
+
+// The first command line: the front end, or packview on the pack picked.
+std::string first_command(const SessionProcess& session) {
+  return session.viewed_pack.empty() ? "dravpack" : "packview C:\\PACKS\\" + session.viewed_pack;
 }
 
 }  // namespace
@@ -177,7 +224,14 @@ std::vector<std::string> bwrap_arguments(const SandboxConfig& config,
       "--setenv", "PATH", "/pack",
       "--setenv", "PACK_AUDIO", "stream:/run/pack/audio",
       "--setenv", "PACK_SCREEN", config.screen,
-      "--", "/pack/doscmd", "/C", "dravpack"};
+  };
+  if (!session.viewed_pack.empty()) {
+    const std::vector<std::string> pack = {"--ro-bind", config.packs_dir + "/" + session.viewed_pack,
+                                           "/c/PACKS/" + session.viewed_pack};
+    a.insert(a.end(), pack.begin(), pack.end());  // after the drive's bind, over it
+  }
+  for (const char* s : {"--", "/pack/doscmd", "/C"}) a.push_back(s);
+  a.push_back(first_command(session));
   return a;
 }
 
@@ -190,7 +244,7 @@ bool start_pack(const SandboxConfig& config, SessionProcess* session, std::strin
     dir = session->root;
   } else {
     // Loopback only: the same program and drive, without the sandbox.
-    args = {session->root + "/bin/doscmd", "/C", "dravpack"};
+    args = {session->root + "/bin/doscmd", "/C", first_command(*session)};
     dir = session->drive + "/DRAVPACK";
     env = {"TERM=xterm-256color", "COLORTERM=truecolor", "LANG=C.UTF-8",
            "HOME=" + session->drive, "DOS_DRIVE_C=" + session->drive,

@@ -30,6 +30,8 @@ struct SandboxConfig {
   std::string pack_dir;      // the installed pack, copied for each visitor
   std::string interpreter;   // doscmd, copied beside the drive
   std::vector<std::string> tools;  // more of the pack's programs on its PATH (termcheck)
+  std::string packs_dir;     // art packs (ZIPs) a visitor may open in packview, read-only
+  std::string packview;      // the viewer, copied beside the interpreter when packs_dir is set
   std::string screen = "text";     // PACK_SCREEN of the sessions: text keeps the page's text readable
   std::string drives;        // where the sessions' drives are made (the server's own)
   bool mount_drives = true;  // each drive a tmpfs of its own; false: plain directories
@@ -48,7 +50,12 @@ struct SessionProcess {
   pid_t pid = -1;            // the sandbox (or the interpreter without one)
   int pty = -1;              // master side of the session's terminal
   bool mounted = false;      // root is a file system of its own
+  std::string viewed_pack;   // a ZIP of packs_dir (its plain name): packview on it instead of the pack
 };
+
+// The ZIPs of `packs_dir` a visitor may pick: plain names of regular files
+// ending in .zip (any case), sorted.
+std::vector<std::string> list_packs(const std::string& packs_dir);
 
 // Makes the drives' directory (or checks the one there: a directory of
 // this user, no link, written by no one else), holds it against a second

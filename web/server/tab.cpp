@@ -66,6 +66,15 @@ Tab::~Tab() {
 }
 
 void Tab::start(http::request<http::string_body> request) {
+  // "/ws?pack=NAME": packview on one of the server's art packs.
+  const std::string target(request.target());
+  const std::size_t query = target.find("?pack=");
+  std::string pack;
+  if (query != std::string::npos && url_unescape(target.substr(query + 6), &pack)) {
+    for (const std::string& offered : list_packs(registry_.config.sandbox.packs_dir))
+      if (offered == pack) pack_.viewed_pack = offered;
+  }
+  wanted_pack_ = query != std::string::npos;
   ws_.binary(true);
   ws_.read_message_max(kMessageMax);
   // A client that does not take the answer to its upgrade is let go.
@@ -97,6 +106,12 @@ void Tab::accepted() {
     return refuse("your address has " +
                   (limits.per_client == 1 ? std::string("a pack") : std::to_string(limits.per_client) + " packs") +
                   " open already, the most one visitor may; close one to open another");
+  if (wanted_pack_ && pack_.viewed_pack.empty()) {
+    log_line("refused a session for " + client_ + ": no such pack here");
+    over_ = true;
+    send(json_message("ended", "no such pack here"), false);
+    return close_tab();
+  }
   int slot = registry_.users.take();
   if (slot < 0) return refuse("no session user is free; try again in a few minutes");
   ++registry_.active;

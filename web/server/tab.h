@@ -90,6 +90,7 @@ class Tab : public std::enable_shared_from_this<Tab> {
   std::chrono::steady_clock::time_point ended_{};
   int app_dir_ = -1;        // the drive's DRAVPACK\dravapp, once it is there
   struct timespec app_dir_seen_ = {};  // its change time at the last look
+  bool wanted_pack_ = false;  // the tab asked for an art pack (pack_.viewed_pack, when there is one)
   std::map<std::string, std::pair<off_t, int>> app_candidates_;  // name: size, polls unchanged
   std::set<std::string> offered_;
 };
