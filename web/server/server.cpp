@@ -86,6 +86,11 @@ class Listener {
     beast::error_code ignored;
     socket.non_blocking(true, ignored);
     socket.write_some(asio::buffer(answer), ignored);  // what fits now, never a wait
+    // What the client sent already is read first: a socket closed with
+    // unread bytes resets the connection, and the answer may be lost.
+    char scratch[4096];
+    for (int i = 0; i < 4 && socket.read_some(asio::buffer(scratch), ignored) > 0;) ++i;
+    socket.shutdown(tcp::socket::shutdown_both, ignored);
     socket.close(ignored);
     note(address, why);
   }

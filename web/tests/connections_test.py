@@ -546,13 +546,26 @@ def a_session_warns_before_its_lifetime_is_up_and_then_ends(_):
         short.stop()
 
 
+def refused_answer(port, src=None):
+    """What a connection that is refused reads (it sends nothing)."""
+    s = socket.create_connection(("127.0.0.1", port), timeout=3, source_address=(src, 0) if src else None)
+    data = b""
+    while True:
+        chunk = s.recv(4096)
+        if not chunk:
+            break
+        data += chunk
+    s.close()
+    return (int(data.split(b" ", 2)[1]) if data.startswith(b"HTTP/") else 0), data
+
+
 @case
 def connections_are_capped_in_all_and_by_address_and_slow_requests_are_let_go(_):
     capped = Server("--connections", "16", "--client-connections", "4")
     try:
         held = [socket.create_connection(("127.0.0.1", capped.port)) for _ in range(4)]
         # One more from that address is told so at once, and closed.
-        status, data = http_get(capped.port, "/", timeout=3)
+        status, data = refused_answer(capped.port)
         if status != 503 or b"too many connections from this address" not in data:
             raise AssertionError("a fifth connection from one address: %d %r" % (status, data[-80:]))
         # Another address is served meanwhile.
@@ -563,7 +576,7 @@ def connections_are_capped_in_all_and_by_address_and_slow_requests_are_let_go(_)
         crowd = [socket.create_connection(("127.0.0.1", capped.port), source_address=("127.0.1.%d" % i, 0))
                  for i in range(1, 13)]
         time.sleep(0.2)
-        status, data = http_get(capped.port, "/", src="127.0.2.1", timeout=3)
+        status, data = refused_answer(capped.port, src="127.0.2.1")
         if status != 503 or b"as many connections as it takes" not in data:
             raise AssertionError("a seventeenth connection: %d %r" % (status, data[-80:]))
         capped.logged(r"refused 1 connection of 127\.0\.0\.1: too many connections from this address")
