@@ -812,6 +812,7 @@ test('the tab answers as a sixel terminal, and a GIF reaches it as a sixel image
     const placed = () => page.evaluate(() => {
       const images = window.pack.images;
       const canvas = images._renderer.canvas;
+      if (!canvas || !canvas.width) return null;
       const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
       let left = canvas.width, right = -1, top = canvas.height, bottom = -1;
       for (let y = 0; y < canvas.height; ++y) {
@@ -824,25 +825,33 @@ test('the tab answers as a sixel terminal, and a GIF reaches it as a sixel image
         }
       }
       const cell = window.pack.term._core._renderService.dimensions.css.cell;
+      // Drawn by the pack for these cells, not only scaled by the tab.
+      const made = [...images._storage._images.values()].some((i) => i.origCellSize.width === cell.width &&
+                                                                      i.origCellSize.height === cell.height);
       return { width: canvas.width, height: canvas.height, left, right: right + 1, top, bottom: bottom + 1,
-               cellWidth: cell.width, cellHeight: cell.height };
+               cellWidth: cell.width, cellHeight: cell.height, made };
     });
-    const centred = (p, what) => {
+    const isCentred = (p) => {
       const across = p.left - (p.width - p.right);
       // Pictures keep off the last row (a terminal scrolls at its bottom).
       const down = p.top - (p.height - p.cellHeight - p.bottom);
-      if (p.right <= p.left || Math.abs(across) > p.cellWidth + 1 || Math.abs(down) > p.cellHeight + 1)
-        throw new Error(`${what}: the picture covers ${p.left}-${p.right} x ${p.top}-${p.bottom} of ${p.width}x${p.height}`);
+      return p.right > p.left && Math.abs(across) <= p.cellWidth + 1 && Math.abs(down) <= p.cellHeight + 1;
     };
-    const before = await placed();
-    centred(before, 'at 1000x640');
+    // The picture reaches the image layer a frame or a redraw later.
+    const waitCentred = async (what, minWidth) => {
+      const end = Date.now() + 10000;
+      let p = null;
+      while (Date.now() < end) {
+        p = await placed();
+        if (p && p.made && isCentred(p) && p.right - p.left >= minWidth) return p;
+        await sleep(200);
+      }
+      throw new Error(`${what}: the picture covers ${JSON.stringify(p)}`);
+    };
+    const before = await waitCentred('at 1000x640', 1);
     keepShot('sixel-1000x640.png', await page.screenshot({ type: 'png' }));
     await page.setViewport({ width: 1280, height: 900 });
-    await waitFor(page, () => window.pack.stats.fontSize === 32, 'the larger cells');
-    const end = Date.now() + 10000;
-    let after = await placed();
-    while (Date.now() < end && after.right - after.left < (before.right - before.left) * 1.2) { await sleep(200); after = await placed(); }
-    centred(after, 'at 1280x900');
+    const after = await waitCentred('at 1280x900', (before.right - before.left) * 1.2);
     keepShot('sixel-1280x900.png', await page.screenshot({ type: 'png' }));
     ctx.note(`the picture ${before.right - before.left}x${before.bottom - before.top} px in ${before.width}x${before.height}, ` +
              `then ${after.right - after.left}x${after.bottom - after.top} in ${after.width}x${after.height}`);
