@@ -140,6 +140,8 @@ Outcome cmd_ren(std::string_view args) {
     // A name that only changes case is the same DOS name: nothing to do.
     if (!existing.empty() && existing != s) { failed = true; continue; }
     if (!existing.empty()) continue;
+    // A file another program holds in use keeps its name (DOS's sharing).
+    if (dos::held_in_use(dos::join(src.host_dir, s))) { denied = true; continue; }
     std::string host_target = in_case_of(s, target);
     if (rename_no_replace(dir.fd(), s, host_target)) {
       dir.removed(s);
@@ -291,12 +293,17 @@ Outcome cmd_ver(std::string_view) {
   return Outcome::Continue;
 }
 
+// The exit status of the last program the interpreter ran, as DOS kept
+// it for "if errorlevel": a byte, 255 after the break key.
+int g_error_level = 0;
+
 Outcome run_program(const ParsedLine& p) {
   std::string program = dos::find_program(p.program);
   if (program.empty()) { say_line(msg::kBadCommand); return Outcome::Continue; }
   if (!host_path_stays_inside(program)) { say_line(msg::kAccessDenied); return Outcome::Continue; }
   int status = process::run(program, program_arguments(p.tail), dos::current_host_dir());
   if (status < 0) say_line(msg::kBadCommand);
+  else g_error_level = status > 255 ? 255 : status;
   // The program may have changed the current directory; follow it.
   std::string here = dos::current_host_dir();
   if (!here.empty() && chdir(here.c_str()) != 0) {
@@ -318,8 +325,8 @@ bool condition_holds(const IfCondition& c) {
       return split_target(c.operand, t) && !t.name.empty() && !matching_files(t.host_dir, t.name).empty();
     }
     case IfCondition::Kind::ErrorLevel:
-      // No exit status is kept: the level is 0, which every level up to 0 reaches.
-      return std::atoi(std::string(c.operand).c_str()) <= 0;
+      // Holds when the last program's status is at least the level.
+      return g_error_level >= std::atoi(std::string(c.operand).c_str());
     case IfCondition::Kind::Equal: return c.left == c.right;
     case IfCondition::Kind::SyntaxError: break;
   }

@@ -234,3 +234,41 @@ TEST(Prompt, DelAllReadsItsAnswerAsALine) {
 }
 
 }  // namespace
+
+
+// The break key ends an outside program started at the prompt as it ends
+// the kit's programs: status 255 (what "if errorlevel" reads), "^C", the
+// prompt back and the next command run, in a real terminal. The status is
+// kept only once the program has ended, so the echo shows both.
+TEST(Prompt, TheBreakKeyEndsAnOutsideProgramAndThePromptGoesOn) {
+  Drive d;
+  for (const char* prog : {"cshow", "dmp"}) fs::copy_file(harness::bin_path(prog), d.host(std::string(prog) + ".exe"));
+  fs::copy_file(harness::corpus_path("gif/chi.gif"), d.host("chi.gif"));
+  fs::copy_file(harness::corpus_path("mod/lind.mod"), d.host("lind.mod"));
+  harness::TmuxPane pane("env DOS_DRIVE_C='" + d.root() + "' PACK_AUDIO=none '" + harness::bin_path("doscmd") +
+                             "'; echo \"doscmd-ended=$?\"",
+                         d.root());
+  ASSERT_TRUE(pane.wait_for("C:\\>")) << pane.capture();
+  const std::string terminal_before = pane.format("#{cursor_flag} #{keypad_cursor_flag} #{mouse_any_flag}");
+  struct Case {
+    const char* line;
+    const char* running;  // on the screen while it runs
+    const char* after;    // the echo that follows it
+  } cases[] = {{"cshow", "GIF Picture Viewer", "after cshow"}, {"dmp -l lind", "module player", "after dmp"}};
+  for (const Case& c : cases) {
+    pane.send_keys("cls", true);
+    pane.press("Enter");
+    pane.send_keys(c.line, true);
+    pane.press("Enter");
+    ASSERT_TRUE(pane.wait_for(c.running)) << pane.capture();
+    pane.press("C-\\");
+    ASSERT_TRUE(pane.wait_for("^C")) << c.line << "\n" << pane.capture();
+    pane.send_keys(std::string("if errorlevel 255 echo ") + c.after, true);
+    pane.press("Enter");
+    EXPECT_TRUE(pane.wait_for("\n" + std::string(c.after))) << c.line << " did not end with status 255\n" << pane.capture();
+    EXPECT_EQ(pane.format("#{cursor_flag} #{keypad_cursor_flag} #{mouse_any_flag}"), terminal_before) << c.line;
+  }
+  pane.send_keys("exit", true);
+  pane.press("Enter");
+  EXPECT_TRUE(pane.wait_for("doscmd-ended=0")) << pane.capture();
+}
