@@ -288,6 +288,9 @@ Outcome cmd_echo(std::string_view args) {
   return Outcome::Continue;
 }
 
+// "rem": a remark, which does nothing (whatever it says: "rem del *.*").
+Outcome cmd_rem(std::string_view) { return Outcome::Continue; }
+
 Outcome cmd_ver(std::string_view) {
   say_line("\r\nDOS command interpreter of the pack, version 1.0");
   return Outcome::Continue;
@@ -348,6 +351,7 @@ constexpr InternalCommand kInternalCommands[] = {
     {Internal::Echo, {"echo"}, cmd_echo},
     {Internal::Ver, {"ver"}, cmd_ver},
     {Internal::Dir, {"dir"}, cmd_dir},
+    {Internal::Rem, {"rem"}, cmd_rem},
     {Internal::If, {"if"}, nullptr},
 };
 
