@@ -31,9 +31,17 @@ void DirectoryIndex::read() const {
   while (struct dirent* e = readdir(d)) {
     std::string_view n = e->d_name;
     if (n == "." || n == "..") continue;
-    add(std::string(n), e->d_type);
+    entries_.push_back({std::string(n), e->d_type, false});
   }
   closedir(d);
+}
+
+void DirectoryIndex::index() const {
+  read();
+  if (indexed_) return;
+  indexed_ = true;
+  by_folded_.reserve(entries_.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i) by_folded_[fold(entries_[i].name)].push_back(i);
 }
 
 const std::vector<DirectoryIndex::Entry>& DirectoryIndex::entries() const {
@@ -53,7 +61,7 @@ std::string DirectoryIndex::find(std::string_view name) const {
     struct stat st;
     if (fstatat(fd_, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return std::string(name);
   }
-  read();
+  index();
   auto it = by_folded_.find(fold(name));
   if (it == by_folded_.end()) return {};
   for (std::size_t i : it->second)
@@ -63,7 +71,9 @@ std::string DirectoryIndex::find(std::string_view name) const {
 
 void DirectoryIndex::added(const std::string& name, unsigned char type) {
   // Not read yet: the disk holds the name, and the read will find it.
-  if (read_) add(name, type);
+  if (!read_) return;
+  index();
+  add(name, type);
 }
 
 void DirectoryIndex::add(const std::string& name, unsigned char type) const {
@@ -76,6 +86,7 @@ void DirectoryIndex::add(const std::string& name, unsigned char type) const {
 
 void DirectoryIndex::removed(std::string_view name) {
   if (!read_) return;  // the disk no longer holds it, and the read will not find it
+  index();
   auto it = by_folded_.find(fold(name));
   if (it == by_folded_.end()) return;
   auto& same = it->second;

@@ -48,10 +48,12 @@ class DirectoryIndex {
  private:
   static std::string fold(std::string_view name);
   void read() const;  // the directory's names, once
+  void index() const;  // the folded names of what was read, at the first need
   void add(const std::string& name, unsigned char type) const;
   std::string host_dir_;
   int fd_ = -1;
   mutable bool read_ = false;
+  mutable bool indexed_ = false;
   mutable std::vector<Entry> entries_;
   // Upper-case name to the positions in entries_ of the names that fold to
   // it, in the order read (usually one).

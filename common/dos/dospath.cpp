@@ -88,6 +88,39 @@ std::string upper(std::string_view s) {
   return out;
 }
 
+namespace {
+
+// A drive given as a relative path ("DOS_DRIVE_C=drv") is the directory it
+// names from where the program started. It is made absolute before main
+// runs (no directory has been changed yet), in the environment, so that
+// every program started from here, in whatever directory, finds the same.
+bool absolute_drive_roots() {
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) return false;
+  char name[] = "DOS_DRIVE_X";
+  for (char d = 'A'; d <= 'Z'; ++d) {
+    name[10] = d;
+    const char* v = std::getenv(name);
+    if (!v || !*v || v[0] == '/') continue;
+    // Written plainly ("/home/u/drv", not "/home/u/./drv/"): the drive's
+    // box compares real locations with it.
+    std::vector<std::string> parts = split(std::string(cwd) + "/" + v);
+    std::vector<std::string> kept;
+    for (auto& p : parts) {
+      if (p == ".") continue;
+      if (p == "..") { if (!kept.empty()) kept.pop_back(); continue; }
+      kept.push_back(std::move(p));
+    }
+    std::string root;
+    for (const auto& p : kept) root += "/" + p;
+    setenv(name, root.empty() ? "/" : root.c_str(), 1);
+  }
+  return true;
+}
+[[maybe_unused]] const bool g_absolute_roots = absolute_drive_roots();
+
+}  // namespace
+
 std::string drive_root(char drive) {
   drive = static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
   if (drive < 'A' || drive > 'Z') return {};

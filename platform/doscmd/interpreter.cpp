@@ -254,13 +254,15 @@ Outcome cmd_del(std::string_view args) {
     }
     if (answer == 'N') return Outcome::Continue;
   }
-  auto files = matching_files(t.host_dir, pattern);
+  dos::DirectoryIndex dir(t.host_dir);
+  // In the directory's order: the file system finds each entry where the
+  // one before it was.
+  auto files = matching_files(dir, pattern, FileOrder::AsInDirectory);
   if (files.empty()) { say_line(msg::kFileNotFound); return Outcome::Continue; }
-  for (const auto& f : files) {
-    // A file another program holds in use stays, as under DOS's sharing.
-    std::string path = dos::join(t.host_dir, f);
-    if (dos::held_in_use(path) || unlink(path.c_str()) != 0) say_line(msg::kAccessDenied);
-  }
+  // A file another program holds in use stays, as under DOS's sharing.
+  dos::HeldFiles held(t.host_dir);
+  for (const auto& f : files)
+    if (held.held(f) || unlinkat(dir.fd(), f.c_str(), 0) != 0) say_line(msg::kAccessDenied);
   return Outcome::Continue;
 }
 

@@ -272,3 +272,25 @@ TEST(Prompt, TheBreakKeyEndsAnOutsideProgramAndThePromptGoesOn) {
   pane.press("Enter");
   EXPECT_TRUE(pane.wait_for("doscmd-ended=0")) << pane.capture();
 }
+
+// A drive given as a relative path is the directory it names from where
+// the interpreter started, however it is written, for its own commands and
+// for the programs it starts in other directories.
+TEST(Drives, ARelativeDriveIsTakenFromWhereTheProgramStarted) {
+  Drive d;
+  d.write_file("drv/hello.txt", "hello from the drive");
+  d.write_file("drv/sub/s.txt", "from below");
+  d.write_file("drv/sub/probe.exe", "#!/bin/sh\necho \"root=$DOS_DRIVE_C\"\n");
+  fs::permissions(d.host("drv/sub/probe.exe"), fs::perms::owner_all);
+  const std::string doscmd = harness::bin_path("doscmd");
+  auto run = [&](const std::string& from, const std::string& root, const std::string& line) {
+    return harness::shell_output("cd " + harness::shell_quote(d.host(from)) + " && env -u PACK_CONSOLE DOS_DRIVE_C=" +
+                                 harness::shell_quote(root) + " " + harness::shell_quote(doscmd) + " /C " +
+                                 harness::shell_quote(line) + " </dev/null 2>&1");
+  };
+  EXPECT_NE(run("", "drv", "type hello.txt").find("hello from the drive"), std::string::npos);
+  EXPECT_NE(run("", "./drv/", "type sub\\s.txt").find("from below"), std::string::npos);
+  EXPECT_NE(run("drv/sub", "..", "type \\hello.txt").find("hello from the drive"), std::string::npos);
+  EXPECT_NE(run("drv/sub", "../../drv", "dir \\").find("HELLO    TXT"), std::string::npos);
+  EXPECT_NE(run("", "drv", "sub\\probe").find("root=" + d.host("drv") + "\n"), std::string::npos);
+}
