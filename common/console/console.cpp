@@ -137,8 +137,7 @@ void open() {
     std::string baud_note = baud_rate::note(std::getenv("PACK_BAUD"));
     if (!baud_note.empty()) {
       baud_note += "\r\n";
-      ssize_t ignored = ::write(2, baud_note.data(), baud_note.size());
-      (void)ignored;
+      terminal::write_all(2, baud_note.data(), baud_note.size());
     }
     g.seg->terminal = isatty(1) ? 1 : 0;
     terminal::setup(0, 1, &g.seg->saved);

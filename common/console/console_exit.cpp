@@ -155,17 +155,13 @@ void close() {
     segment::remove_own();
     // Said now that the normal screen is back, where it stays readable.
     const char* note = segment::note();
-    if (note[0] && isatty(2)) {
-      ssize_t ignored = ::write(2, note, std::strlen(note));
-      (void)ignored;
-    }
+    if (note[0] && isatty(2)) terminal::write_all(2, note, std::strlen(note));
     // Pixels asked for and text given: the user learns why.
     std::string text_note = pixel::fallback_note(std::getenv("PACK_SCREEN"), static_cast<pixel::Mode>(g.seg->pixel.mode),
                                                  g.seg->pixel.reason);
     if (!text_note.empty()) {
       text_note += "\r\n";
-      ssize_t ignored = ::write(2, text_note.data(), text_note.size());
-      (void)ignored;
+      terminal::write_all(2, text_note.data(), text_note.size());
     }
   }
 }

@@ -195,6 +195,11 @@ std::string current_host_dir() {
   return to_host(loc.drive, loc.dir);
 }
 
+bool follow_current_dir() {
+  std::string here = current_host_dir();
+  return here.empty() || chdir(here.c_str()) == 0;  // empty: no host path to follow
+}
+
 std::optional<Resolved> resolve(std::string_view path, Error* error) {
   if (error) *error = Error::None;
   // Paths end up as C strings (the segment's directories, the host's

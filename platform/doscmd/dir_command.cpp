@@ -13,22 +13,13 @@
 #include "command_files.h"
 #include "command_line.h"
 #include "commands.h"
+#include "common/dos/dos_numbers.h"
 #include "common/dos/dospath.h"
 #include "common/dos/host_files.h"
 #include "dos_messages.h"
 
 namespace doscmd {
 namespace {
-
-// "1,234,567": sizes as DOS's dir shows them.
-std::string grouped(unsigned long long n) {
-  std::string digits = std::to_string(n), out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
 
 // One entry in the columns of DOS's dir: name and extension, the size or
 // <DIR>, the date and the time.
@@ -50,7 +41,7 @@ void dir_entry_line(const std::string& name, const struct stat& st) {
     std::snprintf(line, sizeof line, "%-8s %-3s <DIR>         %s", b.c_str(), e.c_str(), when);
   else
     std::snprintf(line, sizeof line, "%-8s %-3s%14s %s", b.c_str(), e.c_str(),
-                  grouped(static_cast<unsigned long long>(st.st_size)).c_str(), when);
+                  dos::grouped(static_cast<unsigned long long>(st.st_size)).c_str(), when);
   say_line(line);
 }
 
@@ -125,11 +116,11 @@ Outcome cmd_dir(std::string_view args) {
   }
   if (!any) { say_line(msg::kFileNotFound); return Outcome::Continue; }
   char line[96];
-  std::snprintf(line, sizeof line, "%9d file(s)%15s bytes", files, grouped(bytes).c_str());
+  std::snprintf(line, sizeof line, "%9d file(s)%15s bytes", files, dos::grouped(bytes).c_str());
   say_line(line);
   if (have_fs) {
     std::snprintf(line, sizeof line, "%32s bytes free",
-                  grouped(static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize).c_str());
+                  dos::grouped(static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize).c_str());
     say_line(line);
   }
   return Outcome::Continue;

@@ -310,9 +310,7 @@ Outcome run_program(const ParsedLine& p) {
   if (status < 0) say_line(msg::kBadCommand);
   else g_error_level = status > 255 ? 255 : status;
   // The program may have changed the current directory; follow it.
-  std::string here = dos::current_host_dir();
-  if (!here.empty() && chdir(here.c_str()) != 0) {
-  }
+  dos::follow_current_dir();
   return Outcome::Continue;
 }
 
@@ -431,9 +429,7 @@ void run_prompt() {
     } catch (const CommandBroken&) {
       // "^C" is on the screen; the next prompt follows.
     }
-    std::string here = dos::current_host_dir();
-    if (!here.empty() && chdir(here.c_str()) != 0) {
-    }
+    dos::follow_current_dir();
   }
   console::set_break_handler(nullptr);
 }

@@ -27,10 +27,7 @@ int main(int argc, char** argv) {
     }
   }
   // The interpreter follows the DOS current directory of the run.
-  std::string here = dos::current_host_dir();
-  if (!here.empty() && chdir(here.c_str()) != 0) {
-    console::write("Invalid directory\r\n");
-  }
+  if (!dos::follow_current_dir()) console::write("Invalid directory\r\n");
   if (argc >= 2 && (dos::same_name(argv[1], "/C") || dos::same_name(argv[1], "/K"))) {
     std::string line;
     for (int i = 2; i < argc; ++i) {

@@ -133,9 +133,7 @@ struct Picture {
 std::vector<Picture> pictures() {
   std::vector<Picture> out;
   for (const auto& e : fs::directory_iterator(harness::corpus_path("ans"))) {
-    std::ifstream in(e.path(), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    out.push_back({e.path().filename().string(), bytes});
+    out.push_back({e.path().filename().string(), harness::read_file(e.path())});
   }
   out.push_back({"colours", colour_fixture()});
   out.push_back({"colours with iCE", colour_fixture() + sauce_ice()});

@@ -30,8 +30,7 @@ struct Place {
   Place() {
     std::string art;
     for (const auto& e : fs::directory_iterator(harness::corpus_path("ans"))) {
-      std::ifstream in(e.path(), std::ios::binary);
-      std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      std::string bytes = harness::read_file(e.path());
       art += bytes.substr(0, bytes.find('\x1a'));
     }
     std::string big;

@@ -167,9 +167,7 @@ TEST(TwoForms, AFileThatTookTheWorkingNameKeepsIt) {
   ASSERT_TRUE(run.wait_ended(5000)) << pane.capture();
   EXPECT_EQ(run.status(), 0);
   EXPECT_FALSE(fs::exists(dir + "/ALPHA.DVK"));
-  std::ifstream in(dir + "/drav.dbf");
-  std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(kept, "someone else's file");
+  EXPECT_EQ(harness::read_file(dir + "/drav.dbf"), "someone else's file");
 }
 
 }  // namespace

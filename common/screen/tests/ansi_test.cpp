@@ -198,10 +198,7 @@ TEST(AnsiStream, ClearUsesCurrentBackground) {
 }
 
 std::string read_corpus(const std::string& rel) {
-  std::ifstream in(harness::corpus_path(rel), std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string s = ss.str();
+  std::string s = harness::read_file(harness::corpus_path(rel));
   auto eof = s.find('\x1a');
   return eof == std::string::npos ? s : s.substr(0, eof);
 }
