@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <libopenmpt/libopenmpt.hpp>
@@ -262,16 +263,30 @@ TEST(Modules, RunnerSongsCarryTheNowPlayingProgram) {
 
 // --- Animations and GIFs ---------------------------------------------------
 
-TEST(Animations, FfmpegDecodesBothWithTheirFramesAndSize) {
+// How long each plays is what FFmpeg reads from the file: the frames it
+// decodes at the rate the header's speed gives.
+TEST(Animations, FfmpegDecodesBothWithTheirFramesSizeAndLength) {
   for (auto [name, frames] : {std::pair{"dravtro.dvk", images::kIntroFrames}, std::pair{"dravend.dvk", images::kOutroFrames}}) {
     std::string path = kTree + "/dravtro/" + name;
     auto r = run("ffprobe -v error -f flic -count_frames -select_streams v:0 -show_entries "
-                 "stream=codec_name,width,height,nb_read_frames -of csv=p=0 " + shell_quoted(path) + " 2>&1");
-    EXPECT_EQ(r.out, "flic,320,200," + std::to_string(frames) + "\n") << name;
+                 "stream=codec_name,width,height,r_frame_rate,nb_read_frames -of csv=p=0 " + shell_quoted(path) +
+                 " 2>&1");
+    std::istringstream fields(r.out);
+    std::string codec, width, height, rate, count;
+    std::getline(fields, codec, ',');
+    std::getline(fields, width, ',');
+    std::getline(fields, height, ',');
+    std::getline(fields, rate, ',');
+    std::getline(fields, count);
+    EXPECT_EQ(codec + "," + width + "," + height, "flic,320,200") << r.out;
+    EXPECT_EQ(count, std::to_string(frames)) << r.out;
+    int per = 0, over = 0;
+    ASSERT_EQ(std::sscanf(rate.c_str(), "%d/%d", &per, &over), 2) << r.out;
+    ASSERT_GT(per, 0) << r.out;
     // A few seconds each.
-    double seconds = frames * images::kAnimationJiffies / 70.0;
-    EXPECT_GT(seconds, 3.0);
-    EXPECT_LT(seconds, 10.0);
+    const double seconds = std::stod(count) * over / per;
+    EXPECT_GT(seconds, 3.0) << name;
+    EXPECT_LT(seconds, 10.0) << name;
   }
 }
 
