@@ -18,6 +18,7 @@
 
 #include "animations.h"
 #include "content.h"
+#include "pictures.h"
 #include "test_tools.h"
 
 namespace fs = std::filesystem;
@@ -100,6 +101,36 @@ TEST(Pictures, TypeShowsThemWithinTheScreenAndResetsTheColours) {
       for (auto& row : t.model.cells)
         for (auto& c : row) drawn += c.ch != ' ' || (c.attr & 0x70) != 0;
       EXPECT_GT(drawn, 600) << e.picture << " is a picture, not a few lines";
+    }
+}
+
+// The art browser types a picture, then the line break of its command and
+// the "pause" prompt: a picture taller than 24 rows scrolls, and only its
+// last 24 rows stay. The title must be among them. Where the title lies is
+// what changes when the painter is given none; a picture that writes its
+// name itself must fit.
+TEST(Pictures, EveryTitleStaysOnTheScreen) {
+  for (const auto& page : pack_content::kArtCatalogue)
+    for (const auto& e : page) {
+      art::Painter painter = art::painter_for(e.picture);
+      ASSERT_NE(painter, nullptr) << e.picture;
+      const std::string work = work_of(joined(e.title));
+      const art::Canvas titled = painter({work, e.artist}), untitled = painter({"", e.artist});
+      ASSERT_EQ(titled.rows(), untitled.rows()) << e.picture;
+      int first = -1, last = -1;
+      for (int y = 0; y < titled.rows(); ++y)
+        for (int x = 0; x < art::kCols; ++x)
+          if (!(titled.at(x, y) == untitled.at(x, y))) {
+            if (first < 0) first = y;
+            last = y;
+          }
+      if (first < 0) {
+        // A logo that draws its own name: the whole picture must stay.
+        EXPECT_LE(titled.rows(), 24) << e.picture << ": its title is part of the art, and scrolls away";
+        continue;
+      }
+      EXPECT_GE(first, titled.rows() - 24) << e.picture << ": its title scrolls away (rows " << first << " to "
+                                           << last << " of " << titled.rows() << ")";
     }
 }
 
