@@ -7,14 +7,29 @@
 # Drive C: is build/demo/c unless DOS_DRIVE_C is set. Set PACK_AUDIO=none to
 # play no sound.
 set -euo pipefail
-cd "$(dirname "$0")"
+cd "$(dirname "${BASH_SOURCE[0]}")"
 here=$PWD
 # PACK_DEMO_PREBUILT=1 uses the tree as built in PACK_BUILD_DIR (default
 # build/); the end-to-end test does.
 build=${PACK_BUILD_DIR:-$here/build}
 
+# The progress line while the build runs: a turning mark, the seconds so
+# far and the build's last percentage in the log. It runs in a subshell
+# that inherits set -e and pipefail, so every command in it must succeed:
+# a log without a percentage yet is no error.
+build_progress() {
+  local log=$1 marks='|/-\' i=0 start=$SECONDS percent
+  while :; do
+    percent=$({ grep -o '^\[ *[0-9]*%\]' "$log" 2>/dev/null || true; } | tail -n 1 | tr -dc 0-9)
+    printf '\rBuilding the pack (about a minute the first time) %s %ss%s ' "${marks:i++%4:1}" \
+      $((SECONDS - start)) "${percent:+, $percent%}"
+    sleep 0.5
+  done
+}
+
 # Builds only what the demo runs (the interpreter and the distribution,
-# which brings every program of the pack) with the compiler's output in
+# which brings every program of the pack) and termcheck, which the README
+# sends a user to when the art looks wrong, with the compiler's output in
 # build/demo-build.log, and shows one line of its own meanwhile.
 build_demo() {
   local dir=$1 log=$1/demo-build.log jobs spinner=
@@ -22,17 +37,7 @@ build_demo() {
   mkdir -p "$dir"
   : >"$log"
   if [ -t 1 ]; then
-    (
-      marks='|/-\'
-      i=0
-      start=$SECONDS
-      while :; do
-        percent=$(grep -o '^\[ *[0-9]*%\]' "$log" 2>/dev/null | tail -n 1 | tr -dc 0-9)
-        printf '\rBuilding the pack (about a minute the first time) %s %ss%s ' "${marks:i++%4:1}" \
-          $((SECONDS - start)) "${percent:+, $percent%}"
-        sleep 0.5
-      done
-    ) &
+    build_progress "$log" &
     spinner=$!
     trap "kill $spinner 2>/dev/null || true" EXIT
   else
@@ -40,7 +45,7 @@ build_demo() {
   fi
   local status=0
   { cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
-    cmake --build "$dir" -j"$jobs" --target doscmd pack_demo_dist; } >"$log" 2>&1 || status=$?
+    cmake --build "$dir" -j"$jobs" --target doscmd pack_demo_dist termcheck; } >"$log" 2>&1 || status=$?
   if [ -n "$spinner" ]; then
     kill "$spinner" 2>/dev/null || true
     wait "$spinner" 2>/dev/null || true
@@ -52,6 +57,11 @@ build_demo() {
     exit "$status"
   fi
 }
+# Sourced (the progress line's test does), the script only defines its
+# functions.
+if [ "${BASH_SOURCE[0]}" != "$0" ]; then
+  return 0
+fi
 if [ "${PACK_DEMO_PREBUILT:-}" != 1 ]; then
   ./deps/install.sh
   build_demo "$build"
@@ -66,7 +76,9 @@ cp -p "$build"/pack/dist/* "$DOS_DRIVE_C/ZIP/"
 installed=$(find "$DOS_DRIVE_C" -maxdepth 2 -ipath "$DOS_DRIVE_C/dravpack/dravpack.exe" 2>/dev/null | head -n 1)
 if [ -z "$installed" ]; then
   cd "$DOS_DRIVE_C/ZIP"
-  "$COMSPEC" /C dravstall
+  # An installer that was stopped says so and ends with a status of its
+  # own; the check below tells what to do next.
+  "$COMSPEC" /C dravstall || true
   cd "$here"
 fi
 pack_dir=$(find "$DOS_DRIVE_C" -maxdepth 1 -iname dravpack -type d | head -n 1)

@@ -10,7 +10,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 mkdir -p "$build"
 echo "Building pack-web (the first time takes a few minutes; log: $build/web-build.log)..."
 if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
-       cmake --build "$build" -j"$jobs" --target pack-web pack_demo_tree; } > "$build/web-build.log" 2>&1; then
+       cmake --build "$build" -j"$jobs" --target pack-web pack_demo_tree termcheck; } > "$build/web-build.log" 2>&1; then
   tail -n 30 "$build/web-build.log" >&2
   echo "The build failed; the whole log is in $build/web-build.log" >&2
   exit 1

@@ -30,6 +30,14 @@ char AskToContinue() {
   return answer.empty() ? '\r' : answer[0];
 }
 
+char AskToTryAgain() {
+  RunCommand("cls");
+  WriteLine(pathNotice);
+  WriteText("Would you like to try again with other paths? ");
+  FixedText<126> answer = ReadLine();
+  return answer.empty() ? '\r' : answer[0];
+}
+
 void AskPaths() {
   sourceDrive.clear();
   sourceDir.clear();

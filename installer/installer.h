@@ -16,11 +16,17 @@ extern Text sourcePath, targetPath;
 // written above them (empty for the first asking).
 extern Text pathNotice;
 
-// The whole run; gives the exit code, always 0.
+// The whole run; gives the exit code: 0, or kNothingInstalled when the
+// user stopped after the paths were refused.
+constexpr int kNothingInstalled = 1;
 int RunInstaller();
 // The space notice and the question; the first character of the line typed
 // (13 for an empty line).
 char AskToContinue();
+// After the paths were refused: the notice that says why, and whether to
+// answer them again; the first character of the line typed (13 for an
+// empty line).
+char AskToTryAgain();
 // The four path questions, with their defaults.
 void AskPaths();
 // Composes the paths and runs the install sequence. Gives false, with

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "dos_error.h"
+#include "harness.h"
 #include "peer_tools.h"
 
 namespace fs = std::filesystem;
@@ -31,13 +32,6 @@ struct TempDir {
   std::string file(const std::string& name) const { return path + "/" + name; }
   std::string path;
 };
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 void spit(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -75,7 +69,7 @@ std::string make_one_record(const TempDir& dir) {
 
 TEST(DbaseTable, WritesTheHeaderOtherReadersExpect) {
   TempDir dir;
-  std::string bytes = slurp(make_one_record(dir));
+  std::string bytes = harness::read_file(make_one_record(dir));
   int header = 32 + 32 * kFieldCount + 1;
   int record = 1 + 15 + 2 + 13 + 5 + 7;
   ASSERT_EQ(bytes.size(), static_cast<size_t>(header + record + 1));
@@ -156,7 +150,7 @@ TEST(DbaseTable, ReadsTheCorpusTables) {
 // Damaged copies of a good table: each must be refused, with its reason.
 TEST(DbaseTable, RefusesDamagedHeaders) {
   TempDir dir;
-  std::string good = slurp(make_one_record(dir));
+  std::string good = harness::read_file(make_one_record(dir));
   int header = 32 + 32 * kFieldCount + 1;
   struct Case {
     const char* what;
@@ -203,7 +197,7 @@ TEST(DbaseTable, RefusesDamagedHeaders) {
 
 TEST(DbaseTable, AcceptsAnEndOfFileMarkerOrNone) {
   TempDir dir;
-  std::string good = slurp(make_one_record(dir));
+  std::string good = harness::read_file(make_one_record(dir));
   std::string path = dir.file("noeof.dbf");
   spit(path, good.substr(0, good.size() - 1));  // as NullTest.dbf: no 0x1A
   dbase::Table t;
@@ -287,7 +281,7 @@ TEST(DbaseTable, AFullDiskLeavesTheTableAsItWas) {
   TempDir dir;
   std::string path = dir.file("full.dbf");
   ASSERT_TRUE(dbase::Table::create(path.c_str(), kFields, kFieldCount, kDate));
-  std::string before = slurp(path);
+  std::string before = harness::read_file(path);
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
@@ -306,7 +300,7 @@ TEST(DbaseTable, AFullDiskLeavesTheTableAsItWas) {
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(slurp(path), before);
+  EXPECT_EQ(harness::read_file(path), before);
   dbase::Table t;
   ASSERT_TRUE(t.open(path.c_str(), false));
   EXPECT_EQ(t.record_count(), 0u);

@@ -21,12 +21,7 @@ namespace {
 // Terminal bytes of the keys.
 const std::string Esc = "\x1b", Enter = "\r", Up = "\x1b[A", Down = "\x1b[B", PgDn = "\x1b[6~";
 
-std::string template_bytes() {
-  std::ifstream in(DRAV_TEMPLATE_PATH, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string template_bytes() { return harness::read_file(DRAV_TEMPLATE_PATH); }
 
 std::string today_iso() {
   time_t now = time(nullptr);

@@ -20,7 +20,8 @@
 #include "common/pixels/pixel_writer.h"
 #include "common/segment/segment.h"
 #include "common/terminal/session_record.h"
-#include "common/terminal/terminal.h"
+#include "common/terminal/terminal_setup.h"
+#include "common/terminal/terminal_writer.h"
 #include "common/terminal/terminal_geometry.h"
 #include "common/terminal/terminal_output.h"
 #include "common/terminal/terminal_palette.h"
@@ -136,8 +137,7 @@ void open() {
     std::string baud_note = baud_rate::note(std::getenv("PACK_BAUD"));
     if (!baud_note.empty()) {
       baud_note += "\r\n";
-      ssize_t ignored = ::write(2, baud_note.data(), baud_note.size());
-      (void)ignored;
+      terminal::write_all(2, baud_note.data(), baud_note.size());
     }
     g.seg->terminal = isatty(1) ? 1 : 0;
     terminal::setup(0, 1, &g.seg->saved);
@@ -167,6 +167,8 @@ void open() {
       g.seg->pixel.mode = pixel::kText;  // the font went away after the owner read it
       g.writer->repaint();
     }
+  } else if (created) {
+    g.writer->blank();
   }
   // A program started while the terminal is too small waits before it
   // draws anything.

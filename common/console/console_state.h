@@ -13,7 +13,7 @@
 #include "common/pixels/pixel_writer.h"
 #include "common/screen/screen.h"
 #include "common/segment/segment.h"
-#include "common/terminal/terminal.h"
+#include "common/terminal/terminal_writer.h"
 
 namespace console::detail {
 

@@ -24,6 +24,10 @@ Location current();
 void set_current(const Location& where);
 // Host path of the current directory.
 std::string current_host_dir();
+// This process's working directory follows the DOS current directory of
+// the run (which a child may have changed). False when that directory is
+// gone or cannot be entered: the process stays where it was.
+bool follow_current_dir();
 // Makes the DOS current directory the one the host's cwd is in (when it is
 // inside a mapped drive); used when no pack program ran before.
 void adopt_host_cwd();

@@ -50,11 +50,9 @@ void RunCommand() {
   console::set_break_watch(false);  // the child's break key is its own
   int status = process::run(comspec ? comspec : "", {"/C", CommandLine.str()});
   console::set_break_watch(true);
-  // The child may have changed the DOS current directory: so does the program.
-  std::string here = dos::current_host_dir();
-  if (!here.empty() && chdir(here.c_str()) != 0) {
-    // The directory went away: the next command line will say so.
-  }
+  // The child may have changed the DOS current directory: so does the
+  // program. A directory gone is said by the next command line.
+  dos::follow_current_dir();
   console::set_attr(g_attr);
   if (status < 0) {
     WriteText("Could not execute COMMAND.COM");

@@ -15,7 +15,7 @@
 #include "common/pixels/screen_place.h"
 #include "common/pixels/screen_raster.h"
 #include "common/segment/segment.h"
-#include "common/terminal/terminal.h"
+#include "common/terminal/terminal_writer.h"
 #include "common/pixels/vga_font.h"
 
 namespace pixel {

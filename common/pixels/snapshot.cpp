@@ -6,6 +6,7 @@
 
 #include "common/pixels/png_image.h"
 #include "common/pixels/screen_raster.h"
+#include "common/terminal/terminal_output.h"
 #include "common/pixels/vga_font.h"
 
 namespace pixel {
@@ -28,8 +29,7 @@ void write_requested_snapshot(const segment::Segment& seg) {
   std::string error;
   if (write_snapshot(seg, path, &error)) return;
   std::string line = "PACK_SNAPSHOT: " + error + "\n";
-  ssize_t ignored = ::write(2, line.data(), line.size());
-  (void)ignored;
+  terminal::write_all(2, line.data(), line.size());
 }
 
 }  // namespace pixel

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "common/terminal/terminal.h"
+#include "common/terminal/terminal_setup.h"
 #include "common/screen/vga_palette.h"
 
 namespace terminal {

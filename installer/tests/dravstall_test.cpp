@@ -57,6 +57,8 @@ void expect_installed(const std::string& pack, const std::string& pack_name) {
 // of each step starts on the second row.
 constexpr int kTop = 1;
 
+const std::string kTryAgain = "Would you like to try again with other paths? ";
+
 // Spoils the compressed data of the first member of a ZIP volume.
 void damage_first_member(const std::string& path) {
   std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
@@ -218,18 +220,23 @@ TEST_F(Dravstall, PathsThatMakeALineLongerThan127AreAskedAgain) {
     fs::remove_all(drive_.host("DRAVPACK"));
     std::string keys;
     for (const std::string& a : c.answers) keys += a + "\r";
-    // Asked again: cut short there, nothing has run but the clears.
+    // Refused: cut short at the question whether to try again, nothing
+    // has run but the clears.
     harness::Result cut = run(keys);
     EXPECT_EQ(cut.status, 255);
     EXPECT_EQ(cut.line_texts(), (std::vector<std::string>{"cls", "cls", "cls"}));
     EXPECT_EQ(drive_.list(""), std::vector<std::string>{"ZIP"});
     EXPECT_EQ(cut.row_text(kTop).substr(0, c.notice.size()), c.notice);
-    EXPECT_EQ(cut.row_text(kTop + 1).substr(0, 39), "Please answer the path questions again.");
-    EXPECT_EQ(cut.row_text(kTop + 3).substr(0, 34), "What is source drive (Default=C)? ");
-    // Answered again with the defaults: the whole install, no line cut.
-    harness::Result again = run(keys + typed({"", "", "", ""}) + kPauseKey);
+    EXPECT_EQ(cut.text_at(kTop + 1, 0, 46), kTryAgain);
+    // Yes, and the defaults: the notice again above the questions, then the
+    // whole install, no line cut.
+    harness::Result asked = run(keys + typed({"y"}));
+    EXPECT_EQ(asked.row_text(kTop).substr(0, c.notice.size()), c.notice);
+    EXPECT_EQ(asked.row_text(kTop + 1).substr(0, 39), "Please answer the path questions again.");
+    EXPECT_EQ(asked.row_text(kTop + 3).substr(0, 34), "What is source drive (Default=C)? ");
+    harness::Result again = run(keys + typed({"y", "", "", "", ""}) + kPauseKey);
     EXPECT_EQ(again.status, 0);
-    std::vector<std::string> want = {"cls", "cls", "cls"};
+    std::vector<std::string> want = {"cls", "cls", "cls", "cls"};
     for (const std::string& l : install_lines("C", "DRAVPACK", "C:\\ZIP")) want.push_back(l);
     want.push_back("pause");
     EXPECT_EQ(again.line_texts(), want);
@@ -238,8 +245,9 @@ TEST_F(Dravstall, PathsThatMakeALineLongerThan127AreAskedAgain) {
 }
 
 // A target the pack directory cannot be made on would put the pack into
-// the root of whatever drive is current: asked again instead.
-TEST_F(Dravstall, TargetThatCannotHoldThePackIsAskedAgain) {
+// the root of whatever drive is current: refused instead, and the user
+// asked whether to try again.
+TEST_F(Dravstall, TargetThatCannotHoldThePackIsRefused) {
   struct Case {
     std::vector<std::string> answers;
     std::vector<std::string> lines;  // what ran before the asking again
@@ -259,8 +267,43 @@ TEST_F(Dravstall, TargetThatCannotHoldThePackIsAskedAgain) {
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.line_texts(), c.lines) << c.notice;
     EXPECT_EQ(r.row_text(kTop).substr(0, c.notice.size()), c.notice);
+    EXPECT_EQ(r.text_at(kTop + 1, 0, 46), kTryAgain) << c.notice;
     EXPECT_EQ(drive_.list(""), std::vector<std::string>{"ZIP"}) << c.notice;
   }
+}
+
+// After a refusal the user can stop without the break key: nothing is
+// unpacked, and the last line and the exit status say so. The question is
+// put until it gets a yes or a no; Esc empties a typed line, as everywhere.
+TEST_F(Dravstall, RefusedPathsCanBeLeftWithNothingInstalled) {
+  const std::string refused = typed({"y", "", "", "", "GAMES\\DRAVPACK"});
+  const std::vector<std::string> ran = {"cls", "cls", "cls", "C:", "cd\\", "md\\GAMES\\DRAVPACK",
+                                        "cd\\GAMES\\DRAVPACK", "cls"};
+  struct Case {
+    std::string keys;
+    int asked;  // times the question was put
+  };
+  const Case cases[] = {
+      {typed({"n"}), 1},
+      {typed({"No thanks"}), 1},
+      {typed({"", "x", "N"}), 3},
+      {"y" + std::string("\x1b") + typed({"n"}), 1},
+  };
+  for (const Case& c : cases) {
+    harness::Result r = run(refused + c.keys);
+    EXPECT_EQ(r.status, 1) << c.keys;
+    std::vector<std::string> want = ran;
+    for (int i = 1; i < c.asked; ++i) want.push_back("cls");
+    EXPECT_EQ(r.line_texts(), want) << c.keys;
+    EXPECT_EQ(r.row_text(kTop).substr(0, 52), "Could not make the pack directory C:\\GAMES\\DRAVPACK.");
+    EXPECT_EQ(r.text_at(kTop + 1, 0, 46), kTryAgain);
+    EXPECT_EQ(r.row_text(kTop + 2).substr(0, 22), "Nothing was installed.") << c.keys;
+    EXPECT_EQ(drive_.list(""), std::vector<std::string>{"ZIP"}) << c.keys;
+  }
+  // Esc took the "n" back: the "y" typed after it answers.
+  harness::Result yes = run(refused + "n\x1b" + typed({"y", "", "", "", ""}) + kPauseKey);
+  EXPECT_EQ(yes.status, 0);
+  expect_installed(drive_.host("DRAVPACK"), "C:\\DRAVPACK");
 }
 
 // Bad source paths, a missing and a damaged volume: the messages of the

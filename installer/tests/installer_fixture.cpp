@@ -60,9 +60,7 @@ std::string check_installed(const std::string& pack) {
     std::string rel = f.dir.empty() ? std::string(f.name) : std::string(f.dir) + "/" + std::string(f.name);
     want.push_back(rel);
     fs::path p = fs::path(pack) / rel;
-    std::ifstream in(p, std::ios::binary);
-    std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (body != content_of(f)) problems += rel + ": wrong or missing content\n";
+    if (harness::read_file(p) != content_of(f)) problems += rel + ": wrong or missing content\n";
     if ((access(p.c_str(), X_OK) == 0) != ((f.mode & 0100) != 0)) problems += rel + ": wrong execute bit\n";
   }
   std::vector<std::string> got;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/dos/dospath.h"
 #include "host_names.h"
 #include "notes.h"
 
@@ -28,8 +29,8 @@ const DeviceProfile kDefaultProfile = {"default", "16-bit stereo", {44100, 2, 16
 
 const DeviceProfile* find_device_profile(std::string_view name) {
   for (const DeviceProfile& p : kDeviceProfiles)
-    if (same_name(name, p.name)) return &p;
-  if (same_name(name, kDefaultProfile.name)) return &kDefaultProfile;
+    if (dos::same_name(name, p.name)) return &p;
+  if (dos::same_name(name, kDefaultProfile.name)) return &kDefaultProfile;
   return nullptr;
 }
 
@@ -77,20 +78,20 @@ bool parse_device_settings(std::string_view text, DeviceSettings& settings, std:
     std::string_view key = trim(line.substr(0, eq));
     std::string_view value = trim(line.substr(eq + 1));
     const std::string shown(value);
-    if (same_name(key, "device")) {
+    if (dos::same_name(key, "device")) {
       if (const DeviceProfile* p = find_device_profile(value)) {
         settings.device = p->name;
         settings.format = p->format;
       } else {
         complain(line_number, "unknown device \"" + shown + "\"");
       }
-    } else if (same_name(key, "rate")) {
+    } else if (dos::same_name(key, "rate")) {
       if (!parse_int(value, 4000, 96000, override_.rate)) complain(line_number, "bad rate \"" + shown + "\"");
-    } else if (same_name(key, "channels")) {
+    } else if (dos::same_name(key, "channels")) {
       if (!parse_int(value, 1, 2, override_.channels)) complain(line_number, "bad channels \"" + shown + "\"");
-    } else if (same_name(key, "bits")) {
+    } else if (dos::same_name(key, "bits")) {
       if (!parse_int(value, 1, 16, override_.bits)) complain(line_number, "bad bits \"" + shown + "\"");
-    } else if (same_name(key, "volume")) {
+    } else if (dos::same_name(key, "volume")) {
       if (!parse_int(value, 0, 100, settings.volume)) complain(line_number, "bad volume \"" + shown + "\"");
     }
   }

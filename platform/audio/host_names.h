@@ -17,6 +17,4 @@ std::string find_entry_nocase(const std::string& host_dir, std::string_view name
 // Names in a host directory, sorted.
 std::vector<std::string> directory_names(const std::string& host_dir);
 
-bool same_name(std::string_view a, std::string_view b);  // ASCII case-blind
-
 }  // namespace audio

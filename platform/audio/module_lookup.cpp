@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/dos/dospath.h"
 #include "host_names.h"
 #include "module_engine.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 int extension_rank(std::string_view ext) {
   for (int i = 0; i < kModuleExtensionCount; ++i)
-    if (same_name(ext, kModuleExtensions[i])) return i;
+    if (dos::same_name(ext, kModuleExtensions[i])) return i;
   return kModuleExtensionCount;
 }
 
@@ -56,12 +57,12 @@ ModuleLookup find_module(std::string_view dos_path) {
   };
   std::vector<Candidate> candidates;
   for (const std::string& name : directory_names(dir)) {
-    if (same_name(name, base)) {
+    if (dos::same_name(name, base)) {
       candidates.push_back({-1, name});
       continue;
     }
     if (name.size() > base.size() + 1 && name[base.size()] == '.' &&
-        same_name(std::string_view(name).substr(0, base.size()), base) &&
+        dos::same_name(std::string_view(name).substr(0, base.size()), base) &&
         name.find('.', base.size() + 1) == std::string::npos) {
       candidates.push_back({extension_rank(std::string_view(name).substr(base.size() + 1)), name});
     }

@@ -21,7 +21,7 @@ namespace {
 bool is_plain_file(const dos::DirectoryIndex& dir, const dos::DirectoryIndex::Entry& e) {
   if (e.type == DT_REG) return true;
   if (e.type != DT_LNK && e.type != DT_UNKNOWN) return false;
-  return is_file(join(dir.host_dir(), e.name));
+  return dos::is_file(dos::join(dir.host_dir(), e.name));
 }
 
 }  // namespace
@@ -42,29 +42,16 @@ bool split_target(std::string_view path, Target& t) {
   return !t.host_dir.empty();
 }
 
-std::string join(const std::string& dir, const std::string& name) {
-  return dir == "/" ? "/" + name : dir + "/" + name;
-}
-
-bool is_dir(const std::string& host) {
-  struct stat st;
-  return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-bool is_file(const std::string& host) {
-  struct stat st;
-  return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-std::vector<std::string> matching_files(const dos::DirectoryIndex& dir, std::string_view pattern) {
+std::vector<std::string> matching_files(const dos::DirectoryIndex& dir, std::string_view pattern, FileOrder order) {
   std::vector<std::string> out;
   if (!has_wildcards(pattern)) {
     std::string e = dir.find(pattern);
-    if (!e.empty() && is_file(join(dir.host_dir(), e))) out.push_back(e);
+    if (!e.empty() && dos::is_file(dos::join(dir.host_dir(), e))) out.push_back(e);
     return out;
   }
   for (const auto& e : dir.entries())
     if (!e.removed && dos::wildcard_match(pattern, e.name) && is_plain_file(dir, e)) out.push_back(e.name);
-  std::sort(out.begin(), out.end());
+  if (order == FileOrder::Sorted) std::sort(out.begin(), out.end());
   return out;
 }
 

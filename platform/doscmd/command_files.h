@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/dos/dir_index.h"
+#include "common/dos/host_files.h"
 
 namespace doscmd {
 
@@ -21,16 +22,12 @@ struct Target {
 // False where the directory part names no directory of a drive.
 bool split_target(std::string_view path, Target& t);
 
-// A name in a host directory ("/" + name in the root).
-std::string join(const std::string& dir, const std::string& name);
-
-// Whether a host path is a directory, or a plain file (links followed).
-bool is_dir(const std::string& host);
-bool is_file(const std::string& host);
-
-// Plain files of a directory whose names match a DOS pattern, sorted; a
-// pattern without wildcards finds the one entry of that name, in any case.
-std::vector<std::string> matching_files(const dos::DirectoryIndex& dir, std::string_view pattern);
+// Plain files of a directory whose names match a DOS pattern, sorted (or
+// in the directory's own order, as DOS's del took them); a pattern without
+// wildcards finds the one entry of that name, in any case.
+enum class FileOrder { Sorted, AsInDirectory };
+std::vector<std::string> matching_files(const dos::DirectoryIndex& dir, std::string_view pattern,
+                                        FileOrder order = FileOrder::Sorted);
 std::vector<std::string> matching_files(const std::string& host_dir, std::string_view pattern);
 
 // Renames within one open directory, never replacing a file that is there

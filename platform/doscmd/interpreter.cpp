@@ -1,5 +1,7 @@
 // Command interpreter: the internal commands (one row each, see
-// internal_commands.h) and the start of programs, on lines read by command_line.h. Messages are DOS's own.
+// internal_commands.h) and the start of programs, on lines read by
+// command_line.h. "copy" and "dir" have files of their own; the messages
+// are DOS's own (dos_messages.h).
 #include "interpreter.h"
 
 #include <dirent.h>
@@ -20,24 +22,31 @@
 
 #include "command_files.h"
 #include "command_line.h"
+#include "commands.h"
 #include "common/console/console.h"
 #include "common/dos/dir_index.h"
 #include "common/dos/dos_device.h"
 #include "common/dos/dospath.h"
 #include "common/dos/file_share.h"
-#include "file_copy.h"
+#include "common/screen/sauce.h"
+#include "dos_messages.h"
 #include "internal_commands.h"
 #include "common/console/line_input.h"
 #include "path_gate.h"
 #include "common/console/process.h"
-#include "device_copy.h"
 #include "type_output.h"
 
 namespace doscmd {
-namespace {
 
 void say(std::string_view text) { console::write(text); }
 void say_line(std::string_view text) { console::write(text); console::write("\r\n"); }
+
+std::string without_end_dot(std::string name) {
+  if (name.size() > 1 && name.back() == '.' && dos::valid_short_name(name)) name.pop_back();
+  return name;
+}
+
+namespace {
 
 // --- Internal commands -------------------------------------------------
 
@@ -56,18 +65,18 @@ Outcome cmd_cd(std::string_view args) {
   if (args.empty() || (args.size() == 2 && args[1] == ':')) {
     dos::Location cur = dos::current();
     char drive = args.empty() ? cur.drive : static_cast<char>(std::toupper(static_cast<unsigned char>(args[0])));
-    if (!args.empty() && dos::drive_root(drive).empty()) { say_line("Invalid drive specification"); return Outcome::Continue; }
+    if (!args.empty() && dos::drive_root(drive).empty()) { say_line(msg::kInvalidDrive); return Outcome::Continue; }
     auto r = dos::resolve(std::string(1, drive) + ":");
     say(std::string(1, drive) + ":");
     say_line(r ? r->dir : "\\");
     return Outcome::Continue;
   }
-  if (words(args).size() > 1) { say_line("Invalid directory"); return Outcome::Continue; }
+  if (words(args).size() > 1) { say_line(msg::kInvalidDirectory); return Outcome::Continue; }
   dos::Error err;
   auto r = dos::resolve(args, &err);
-  if (!r) { say_line(err == dos::Error::InvalidDrive ? "Invalid drive specification" : "Invalid directory"); return Outcome::Continue; }
+  if (!r) { say_line(err == dos::Error::InvalidDrive ? msg::kInvalidDrive : msg::kInvalidDirectory); return Outcome::Continue; }
   std::string host = dos::to_host(r->drive, r->dir);
-  if (host.empty() || !is_dir(host) || r->dir.size() >= 128) { say_line("Invalid directory"); return Outcome::Continue; }
+  if (host.empty() || !dos::is_dir(host) || r->dir.size() >= 128) { say_line(msg::kInvalidDirectory); return Outcome::Continue; }
   dos::Location cur = dos::current();
   std::string shown = dos::upper(r->dir);
   if (r->drive == cur.drive) dos::set_current({r->drive, shown});
@@ -75,60 +84,53 @@ Outcome cmd_cd(std::string_view args) {
   return Outcome::Continue;
 }
 
-// "b." is the DOS name "B": a new name loses the dot that ends it, so the
-// host name is the one that later commands find by "b".
-std::string without_end_dot(std::string name) {
-  if (name.size() > 1 && name.back() == '.' && dos::valid_short_name(name)) name.pop_back();
-  return name;
-}
-
 Outcome cmd_md(std::string_view args) {
   auto w = words(args);
-  if (w.size() != 1) { say_line("Required parameter missing"); return Outcome::Continue; }
+  if (w.size() != 1) { say_line(msg::kRequiredParameter); return Outcome::Continue; }
   Target t;
   // A device name is no directory name ("md con"), as on DOS.
   bool split = split_target(w[0], t);
   t.name = without_end_dot(t.name);
   if (!split || t.name.empty() || !dos::valid_short_name(t.name) ||
       dos::device_of(t.name) != dos::Device::None ||
-      !dos::find_entry(t.host_dir, t.name).empty() || mkdir(join(t.host_dir, t.name).c_str(), 0755) != 0)
-    say_line("Unable to create directory");
+      !dos::find_entry(t.host_dir, t.name).empty() || mkdir(dos::join(t.host_dir, t.name).c_str(), 0755) != 0)
+    say_line(msg::kUnableToCreateDirectory);
   return Outcome::Continue;
 }
 
 Outcome cmd_rd(std::string_view args) {
   auto w = words(args);
-  if (w.size() != 1) { say_line("Required parameter missing"); return Outcome::Continue; }
+  if (w.size() != 1) { say_line(msg::kRequiredParameter); return Outcome::Continue; }
   auto r = dos::resolve(w[0]);
   // The current directory of its drive stays (DOS's own refusal): removed,
   // it would leave the drive in no directory.
   auto here = r ? dos::resolve(std::string(1, r->drive) + ":") : std::nullopt;
   if (r && here && r->dir != "\\" && dos::upper(r->dir) == dos::upper(here->dir)) {
-    say_line("Attempt to remove current directory - " + std::string(1, r->drive) + ":" + dos::upper(r->dir));
+    say_line(std::string(msg::kCurrentDirectory) + std::string(1, r->drive) + ":" + dos::upper(r->dir));
     return Outcome::Continue;
   }
   std::string host = r ? dos::to_host(r->drive, r->dir) : std::string();
-  if (host.empty() || !is_dir(host) || rmdir(host.c_str()) != 0)
-    say_line("Invalid path, not directory,\r\nor directory not empty");
+  if (host.empty() || !dos::is_dir(host) || rmdir(host.c_str()) != 0)
+    say_line(msg::kNotEmpty);
   return Outcome::Continue;
 }
 
 Outcome cmd_ren(std::string_view args) {
   auto w = words(args);
-  if (w.size() != 2) { say_line(w.size() < 2 ? "Required parameter missing" : "Invalid number of parameters"); return Outcome::Continue; }
+  if (w.size() != 2) { say_line(w.size() < 2 ? msg::kRequiredParameter : msg::kInvalidParameterCount); return Outcome::Continue; }
   const std::string& pattern = w[1];
-  if (pattern.find_first_of("\\/:") != std::string::npos) { say_line("Invalid parameter"); return Outcome::Continue; }
+  if (pattern.find_first_of("\\/:") != std::string::npos) { say_line(msg::kInvalidParameter); return Outcome::Continue; }
   Target src;
-  if (!split_target(w[0], src)) { say_line("Duplicate file name or file not found"); return Outcome::Continue; }
+  if (!split_target(w[0], src)) { say_line(msg::kDuplicateOrNotFound); return Outcome::Continue; }
   // The directory is read once; the index follows the renames.
   dos::DirectoryIndex dir(src.host_dir);
   auto sources = matching_files(dir, src.name);
-  if (sources.empty()) { say_line("Duplicate file name or file not found"); return Outcome::Continue; }
+  if (sources.empty()) { say_line(msg::kDuplicateOrNotFound); return Outcome::Continue; }
   bool failed = false, denied = false;
   for (const auto& s : sources) {
     std::string target = dos::apply_rename_pattern(s, pattern);
     if (!dos::valid_short_name(target) && !(target == s)) {
-      if (!has_wildcards(pattern) && !dos::valid_short_name(pattern)) { say_line("Invalid filename or file not found"); return Outcome::Continue; }
+      if (!has_wildcards(pattern) && !dos::valid_short_name(pattern)) { say_line(msg::kInvalidFilename); return Outcome::Continue; }
       failed = true;
       continue;
     }
@@ -138,6 +140,8 @@ Outcome cmd_ren(std::string_view args) {
     // A name that only changes case is the same DOS name: nothing to do.
     if (!existing.empty() && existing != s) { failed = true; continue; }
     if (!existing.empty()) continue;
+    // A file another program holds in use keeps its name (DOS's sharing).
+    if (dos::held_in_use(dos::join(src.host_dir, s))) { denied = true; continue; }
     std::string host_target = in_case_of(s, target);
     if (rename_no_replace(dir.fd(), s, host_target)) {
       dir.removed(s);
@@ -148,44 +152,33 @@ Outcome cmd_ren(std::string_view args) {
       if (errno == EACCES || errno == EPERM || errno == EROFS) denied = true;
     }
   }
-  if (denied) say_line("Access denied");
-  else if (failed) say_line("Duplicate file name or file not found");
+  if (denied) say_line(msg::kAccessDenied);
+  else if (failed) say_line(msg::kDuplicateOrNotFound);
   return Outcome::Continue;
 }
 
 // A SAUCE record at the end of an ANSI picture may declare iCE colours
-// (the blink bit then means a bright background) and 9-pixel letter
-// spacing (the flags' bits 1-2 set to 2).
-struct SauceFlags {
-  bool ice = false;
-  bool nine_dots = false;
-};
-
-SauceFlags read_sauce_flags(int fd) {
-  SauceFlags f;
+// and 9-pixel letters.
+sauce::Flags read_sauce_flags(int fd) {
   struct stat st;
-  if (fstat(fd, &st) != 0 || st.st_size < 128) return f;
-  unsigned char sauce[128];
-  if (pread(fd, sauce, sizeof sauce, st.st_size - 128) != 128) return f;
-  if (std::memcmp(sauce, "SAUCE00", 7) != 0) return f;
-  bool character_ansi = sauce[94] == 1 && (sauce[95] == 1 || sauce[95] == 2);
-  if (!character_ansi) return f;
-  f.ice = sauce[105] & 1;
-  f.nine_dots = (sauce[105] >> 1 & 3) == 2;
-  return f;
+  unsigned char record[sauce::kSize];
+  if (fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(sizeof record) ||
+      pread(fd, record, sizeof record, st.st_size - static_cast<off_t>(sizeof record)) != static_cast<ssize_t>(sizeof record))
+    return {};
+  return sauce::read_flags(record);
 }
 
 Outcome cmd_type(std::string_view args) {
   auto w = words(args);
-  if (w.empty()) { say_line("Required parameter missing"); return Outcome::Continue; }
-  if (w.size() > 1) { say_line("Too many parameters"); return Outcome::Continue; }
-  if (has_wildcards(w[0])) { say_line("Invalid filename or file not found"); return Outcome::Continue; }
+  if (w.empty()) { say_line(msg::kRequiredParameter); return Outcome::Continue; }
+  if (w.size() > 1) { say_line(msg::kTooManyParameters); return Outcome::Continue; }
+  if (has_wildcards(w[0])) { say_line(msg::kInvalidFilename); return Outcome::Continue; }
   if (dos::device_of(w[0]) == dos::Device::Nul) return Outcome::Continue;  // the null device reads empty
   std::string host = dos::host_path(w[0]);
-  int fd = host.empty() || !is_file(host) ? -1 : ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = host.empty() || !dos::is_file(host) ? -1 : ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     // A file that is there but may not be read is not "not found".
-    say_line(!host.empty() && is_file(host) && (errno == EACCES || errno == EPERM) ? "Access denied" : "File not found");
+    say_line(!host.empty() && dos::is_file(host) && (errno == EACCES || errno == EPERM) ? msg::kAccessDenied : msg::kFileNotFound);
     return Outcome::Continue;
   }
   // The break key at the prompt ends "type" in the middle of a write.
@@ -193,14 +186,14 @@ Outcome cmd_type(std::string_view args) {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
-  const SauceFlags sauce = read_sauce_flags(fd);
-  if (sauce.ice) console::set_ice_colours(true);
-  if (sauce.nine_dots) console::set_letter_spacing(9);
+  const sauce::Flags declared = read_sauce_flags(fd);
+  if (declared.ice) console::set_ice_colours(true);
+  if (declared.nine_dots) console::set_letter_spacing(9);
   // What the picture declared lasts through its own ESC[2J.
   struct Holder {
     bool on;
     ~Holder() { if (on) console::hold_picture_look(false); }
-  } holder{sauce.ice || sauce.nine_dots};
+  } holder{declared.ice || declared.nine_dots};
   if (holder.on) console::hold_picture_look(true);
   // At PACK_BAUD the bytes arrive as over a modem; unset (or bad), at once.
   TypeOutput out(baud_rate::from_environment());
@@ -237,188 +230,44 @@ bool matches_every_name(std::string_view pattern) {
 
 Outcome cmd_del(std::string_view args) {
   auto w = words(args);
-  if (w.size() != 1) { say_line(w.empty() ? "Required parameter missing" : "Too many parameters"); return Outcome::Continue; }
+  if (w.size() != 1) { say_line(w.empty() ? msg::kRequiredParameter : msg::kTooManyParameters); return Outcome::Continue; }
   Target t;
-  if (!split_target(w[0], t)) { say_line("Invalid drive specification"); return Outcome::Continue; }
+  if (!split_target(w[0], t)) { say_line(msg::kInvalidDrive); return Outcome::Continue; }
   std::string pattern = t.name;
   // A directory ("del sub", "del ..", "del \") means all its files. It is
   // found as cd finds it: ".." is the parent of the path as written.
   if (!has_wildcards(pattern)) {
     std::string as_dir = dos::host_path(w[0]);
-    if (!as_dir.empty() && is_dir(as_dir)) { t.host_dir = as_dir; pattern = "*.*"; }
+    if (!as_dir.empty() && dos::is_dir(as_dir)) { t.host_dir = as_dir; pattern = "*.*"; }
   }
   if (pattern.empty()) pattern = "*.*";
   if (pattern == "*" || matches_every_name(pattern)) {
     // The answer is a typed line, as DOS reads it: "y" and Enter. Any
     // other answer asks again.
-    say_line("All files in directory will be deleted!");
+    say_line(msg::kAllFilesDeleted);
     char answer = 0;
     while (answer != 'Y' && answer != 'N') {
-      say("Are you sure (Y/N)?");
+      say(msg::kAreYouSure);
       auto line = line_input::read_line();
       std::string_view typed = trim(line.view());
       answer = typed.empty() ? 0 : static_cast<char>(std::toupper(static_cast<unsigned char>(typed[0])));
     }
     if (answer == 'N') return Outcome::Continue;
   }
-  auto files = matching_files(t.host_dir, pattern);
-  if (files.empty()) { say_line("File not found"); return Outcome::Continue; }
-  for (const auto& f : files) {
-    // A file another program holds in use stays, as under DOS's sharing.
-    std::string path = join(t.host_dir, f);
-    if (dos::held_in_use(path) || unlink(path.c_str()) != 0) say_line("Access denied");
-  }
-  return Outcome::Continue;
-}
-
-void say_copied(int copied) {
-  char msg[64];
-  std::snprintf(msg, sizeof msg, "        %d file(s) copied", copied);
-  say_line(msg);
-}
-
-// What a device that is not there says to a write, as DOS's critical
-// error did ("Write fault error writing device PRN").
-void say_no_device(std::string_view target) { say_line("Write fault error writing device " + device_name(target)); }
-
-// One file of a copy onto a device (the target names it): NUL reads the
-// file to its end, CON shows it whole, and a device without hardware here
-// takes nothing. False when the device is not there: the copy stops.
-bool copy_one_to_device(dos::Device device, std::string_view target, const dos::DirectoryIndex& dir,
-                        const std::string& f, TypeOutput& out, bool text, int& copied) {
-  if (!entry_stays_inside(dir.host_dir(), f)) { say_line("Access denied"); return true; }
-  DeviceCopy result = copy_file_to_device(device, dir.fd(), f, out, text);
-  out.finish();  // the screen as the file left it, shown
-  switch (result) {
-    case DeviceCopy::Copied: ++copied; break;
-    case DeviceCopy::CannotRead: say_line("Access denied"); break;
-    case DeviceCopy::ReadFailed: say_line("File cannot be copied"); break;
-    case DeviceCopy::NoDevice: say_no_device(target); return false;
-  }
-  return true;
-}
-
-// "copy X NUL", "copy X CON", "copy X PRN": the target is the device,
-// never a file of its name. SHOW_NAME names each file (those a wildcard found).
-template <typename ShowName>
-Outcome copy_to_device(dos::Device device, std::string_view target, const dos::DirectoryIndex& dir,
-                       const std::vector<std::string>& files, bool text, ShowName show_name) {
-  TypeOutput out(baud_rate::from_environment());
-  int copied = 0;
-  for (const auto& f : files) {
-    show_name(f);
-    if (!copy_one_to_device(device, target, dir, f, out, text, copied)) break;
-  }
-  say_copied(copied);
-  return Outcome::Continue;
-}
-
-Outcome cmd_copy(std::string_view args) {
-  // Switches stand anywhere and hold for the whole copy: /A text mode, /B
-  // binary (the last given counts). /V and /Y (/-Y) change nothing here,
-  // where every write is checked and no copy asks before it replaces.
-  enum class Mode { Default, Text, Binary } mode = Mode::Default;
-  std::vector<std::string> w;
-  for (auto& word : words(args)) {
-    if (word.size() < 2 || word[0] != '/') { w.push_back(word); continue; }
-    std::string sw = dos::upper(word);
-    if (sw == "/A") mode = Mode::Text;
-    else if (sw == "/B") mode = Mode::Binary;
-    else if (sw != "/V" && sw != "/Y" && sw != "/-Y") { say_line("Invalid switch - " + sw); return Outcome::Continue; }
-  }
-  if (w.empty()) { say_line("Required parameter missing"); return Outcome::Continue; }
-  if (w.size() > 2) { say_line("Too many parameters"); return Outcome::Continue; }
-  Target src;
-  // The name of a directory copies every file in it ("copy \ZIP \P").
-  std::string typed_dir;  // the source's directory as typed, for the names shown
-  if (std::string host = dos::host_path(w[0]); !host.empty() && is_dir(host)) {
-    src = {host, "*.*"};
-    typed_dir = w[0];
-    if (typed_dir.back() != '\\' && typed_dir.back() != '/' && typed_dir.back() != ':') typed_dir += '\\';
-  } else if (split_target(w[0], src)) {
-    typed_dir = w[0].substr(0, w[0].size() - src.name.size());
-  } else {
-    say_line("Invalid drive specification");
-    return Outcome::Continue;
-  }
-  // Each directory is read once.
-  dos::DirectoryIndex from_dir(src.host_dir);
-  auto files = matching_files(from_dir, src.name);
-  if (files.empty()) { say_line("File not found"); say_line("        0 file(s) copied"); return Outcome::Continue; }
-  // Files a wildcard found are named as they go, as DOS named them.
-  const bool name_each = has_wildcards(src.name);
-  auto show_name = [&](const std::string& f) { if (name_each) say_line(dos::upper(typed_dir + f)); };
-  if (w.size() == 2 && dos::device_of(w[1]) != dos::Device::None)
-    return copy_to_device(dos::device_of(w[1]), w[1], from_dir, files, mode == Mode::Text, show_name);
-  std::string dest_dir = dos::current_host_dir();
-  std::string dest_name;
-  if (w.size() == 2) {
-    std::string host = dos::host_path(w[1]);
-    if (!host.empty() && is_dir(host)) {
-      dest_dir = host;
-    } else {
-      Target t;
-      if (!split_target(w[1], t) || !is_dir(t.host_dir)) { say_line("Invalid directory"); say_line("        0 file(s) copied"); return Outcome::Continue; }
-      dest_dir = t.host_dir;
-      dest_name = has_wildcards(t.name) ? t.name : without_end_dot(t.name);
-    }
-  }
-  dos::DirectoryIndex to_dir(dest_dir);
-  if (!from_dir.ok() || !to_dir.ok()) { say_line("Invalid directory"); say_line("        0 file(s) copied"); return Outcome::Continue; }
-  int copied = 0;
-  // Several files onto one name are joined into it ("copy *.txt all.txt"),
-  // never copied over each other in turn.
-  if (files.size() > 1 && !dest_name.empty() && !has_wildcards(dest_name) && dos::device_of(dest_name) == dos::Device::None) {
-    if (!dos::valid_short_name(dest_name)) { say_line("Invalid filename or file not found"); say_copied(0); return Outcome::Continue; }
-    std::string existing = to_dir.find(dest_name);
-    std::string to = existing.empty() ? dest_name : existing;
-    bool inside = existing.empty() || entry_stays_inside(dest_dir, to);
-    for (const auto& f : files) inside = inside && entry_stays_inside(src.host_dir, f);
-    if (!inside) { say_line("Access denied"); say_copied(0); return Outcome::Continue; }
-    for (const auto& f : files) show_name(f);
-    switch (concatenate_at(from_dir.fd(), files, to_dir.fd(), to, mode != Mode::Binary)) {
-      case CopyResult::Copied: copied = 1; break;
-      case CopyResult::SameFile: break;
-      case CopyResult::CannotRead: say_line("Access denied"); break;
-      case CopyResult::CannotWrite: say_line("Insufficient disk space or file cannot be written"); break;
-    }
-    say_copied(copied);
-    return Outcome::Continue;
-  }
-  TypeOutput console_out(baud_rate::from_environment());
-  for (const auto& f : files) {
-    show_name(f);
-    std::string name = dest_name.empty() ? f : has_wildcards(dest_name) ? dos::apply_rename_pattern(f, dest_name) : dest_name;
-    if (!dos::valid_short_name(name) && name != f) { say_line("Invalid filename or file not found"); continue; }
-    // A name that a pattern made (or a host file's own name) may be a
-    // device's: the copy goes to the device, as DOS's would.
-    if (dos::Device device = dos::device_of(name); device != dos::Device::None) {
-      if (!copy_one_to_device(device, name, from_dir, f, console_out, mode == Mode::Text, copied)) break;
-      continue;
-    }
-    std::string existing = to_dir.find(name);
-    std::string to = existing.empty() ? name : existing;
-    // A name that a wildcard found may be a link out of the drive.
-    if (!entry_stays_inside(src.host_dir, f) || (!existing.empty() && !entry_stays_inside(dest_dir, to))) {
-      say_line("Access denied");
-      continue;
-    }
-    CopyResult result = mode == Mode::Text ? copy_text_at(from_dir.fd(), f, to_dir.fd(), to)
-                                           : copy_file_at(from_dir.fd(), f, to_dir.fd(), to, !existing.empty());
-    switch (result) {
-      case CopyResult::Copied: ++copied; to_dir.added(to, DT_REG); break;
-      // DOS's copy ends there: a wildcard copy onto itself says it once.
-      case CopyResult::SameFile: say_line("File cannot be copied onto itself"); say_copied(copied); return Outcome::Continue;
-      case CopyResult::CannotRead: say_line("Access denied"); break;
-      case CopyResult::CannotWrite: say_line("Insufficient disk space or file cannot be written"); break;
-    }
-  }
-  say_copied(copied);
+  dos::DirectoryIndex dir(t.host_dir);
+  // In the directory's order: the file system finds each entry where the
+  // one before it was.
+  auto files = matching_files(dir, pattern, FileOrder::AsInDirectory);
+  if (files.empty()) { say_line(msg::kFileNotFound); return Outcome::Continue; }
+  // A file another program holds in use stays, as under DOS's sharing.
+  dos::HeldFiles held(t.host_dir);
+  for (const auto& f : files)
+    if (held.held(f) || unlinkat(dir.fd(), f.c_str(), 0) != 0) say_line(msg::kAccessDenied);
   return Outcome::Continue;
 }
 
 Outcome cmd_pause(std::string_view) {
-  say("Press any key to continue . . .");
+  say(msg::kPressAnyKey);
   int k = console::read_key();
   if (k == 0) console::read_key();
   say("\r\n");
@@ -441,134 +290,27 @@ Outcome cmd_echo(std::string_view args) {
   return Outcome::Continue;
 }
 
+// "rem": a remark, which does nothing (whatever it says: "rem del *.*").
+Outcome cmd_rem(std::string_view) { return Outcome::Continue; }
+
 Outcome cmd_ver(std::string_view) {
   say_line("\r\nDOS command interpreter of the pack, version 1.0");
   return Outcome::Continue;
 }
 
-// "1,234,567": sizes as DOS's dir shows them.
-std::string grouped(unsigned long long n) {
-  std::string digits = std::to_string(n), out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
-// One entry in the columns of DOS's dir: name and extension, the size or
-// <DIR>, the date and the time.
-void dir_entry_line(const std::string& name, const struct stat& st) {
-  std::string_view n = name, base = n, ext;
-  auto dot = n.rfind('.');
-  if (name != "." && name != ".." && dot != std::string_view::npos && dot > 0) {
-    base = n.substr(0, dot);
-    ext = n.substr(dot + 1);
-  }
-  struct tm t;
-  localtime_r(&st.st_mtime, &t);
-  char when[32];
-  std::snprintf(when, sizeof when, "%02d-%02d-%02d  %2d:%02d%c", t.tm_mon + 1, t.tm_mday, t.tm_year % 100,
-                (t.tm_hour + 11) % 12 + 1, t.tm_min, t.tm_hour < 12 ? 'a' : 'p');
-  std::string b = dos::upper(base), e = dos::upper(ext);
-  char line[200];
-  if (S_ISDIR(st.st_mode))
-    std::snprintf(line, sizeof line, "%-8s %-3s <DIR>         %s", b.c_str(), e.c_str(), when);
-  else
-    std::snprintf(line, sizeof line, "%-8s %-3s%14s %s", b.c_str(), e.c_str(),
-                  grouped(static_cast<unsigned long long>(st.st_size)).c_str(), when);
-  say_line(line);
-}
-
-Outcome cmd_dir(std::string_view args) {
-  auto w = words(args);
-  std::string pattern = "*.*";
-  std::string host_dir;
-  std::string shown;
-  bool root = false;
-  if (w.empty()) {
-    host_dir = dos::current_host_dir();
-    dos::Location cur = dos::current();
-    shown = std::string(1, cur.drive) + ":" + cur.dir;
-    root = cur.dir == "\\";
-  } else {
-    dos::Error err;
-    auto r = dos::resolve(w[0], &err);
-    if (!r) { say_line("Invalid drive specification"); return Outcome::Continue; }
-    std::string host = dos::to_host(r->drive, r->dir);
-    if (is_dir(host)) {
-      host_dir = host;
-      shown = std::string(1, r->drive) + ":" + dos::upper(r->dir);
-      root = r->dir == "\\";
-    } else {
-      Target t;
-      if (!split_target(w[0], t)) { say_line("File not found"); return Outcome::Continue; }
-      host_dir = t.host_dir;
-      pattern = t.name.find('.') == std::string::npos ? t.name + ".*" : t.name;
-      auto parent = r->dir.substr(0, r->dir.find_last_of('\\'));
-      shown = std::string(1, r->drive) + ":" + dos::upper(parent.empty() ? "\\" : parent);
-      root = parent.empty();
-    }
-  }
-  say_line("");
-  say_line(" Volume in drive " + shown.substr(0, 1) + " has no label");
-  struct statvfs fs;
-  bool have_fs = statvfs(host_dir.c_str(), &fs) == 0;
-  if (have_fs) {
-    char serial[48];
-    unsigned long id = fs.f_fsid & 0xFFFFFFFFul;
-    std::snprintf(serial, sizeof serial, " Volume Serial Number is %04lX-%04lX", id >> 16, id & 0xFFFF);
-    say_line(serial);
-  }
-  say_line(" Directory of " + shown);
-  say_line("");
-  DIR* d = opendir(host_dir.c_str());
-  if (!d) { say_line("File not found"); return Outcome::Continue; }
-  std::vector<std::string> names;
-  while (struct dirent* e = readdir(d)) {
-    std::string n = e->d_name;
-    if (n == "." || n == "..") continue;
-    if (dos::wildcard_match(pattern, n) || pattern == "*.*") names.push_back(n);
-  }
-  closedir(d);
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return dos::upper(a) < dos::upper(b); });
-  // A subdirectory begins with its own entry and its parent's, as on DOS.
-  if (!root && (pattern == "*.*" || pattern == "*")) names.insert(names.begin(), {".", ".."});
-  int files = 0;
-  unsigned long long bytes = 0;
-  bool any = false;
-  for (const auto& n : names) {
-    struct stat st;
-    if (stat(join(host_dir, n).c_str(), &st) != 0) continue;
-    dir_entry_line(n, st);
-    any = true;
-    // Every entry shown counts, directories (and "." and "..") too, as in
-    // DOS's total; only files add bytes.
-    ++files;
-    if (!S_ISDIR(st.st_mode)) bytes += static_cast<unsigned long long>(st.st_size);
-  }
-  if (!any) { say_line("File not found"); return Outcome::Continue; }
-  char line[96];
-  std::snprintf(line, sizeof line, "%9d file(s)%15s bytes", files, grouped(bytes).c_str());
-  say_line(line);
-  if (have_fs) {
-    std::snprintf(line, sizeof line, "%32s bytes free",
-                  grouped(static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize).c_str());
-    say_line(line);
-  }
-  return Outcome::Continue;
-}
+// The exit status of the last program the interpreter ran, as DOS kept
+// it for "if errorlevel": a byte, 255 after the break key.
+int g_error_level = 0;
 
 Outcome run_program(const ParsedLine& p) {
   std::string program = dos::find_program(p.program);
-  if (program.empty()) { say_line("Bad command or file name"); return Outcome::Continue; }
-  if (!host_path_stays_inside(program)) { say_line("Access denied"); return Outcome::Continue; }
+  if (program.empty()) { say_line(msg::kBadCommand); return Outcome::Continue; }
+  if (!host_path_stays_inside(program)) { say_line(msg::kAccessDenied); return Outcome::Continue; }
   int status = process::run(program, program_arguments(p.tail), dos::current_host_dir());
-  if (status < 0) say_line("Bad command or file name");
+  if (status < 0) say_line(msg::kBadCommand);
+  else g_error_level = status > 255 ? 255 : status;
   // The program may have changed the current directory; follow it.
-  std::string here = dos::current_host_dir();
-  if (!here.empty() && chdir(here.c_str()) != 0) {
-  }
+  dos::follow_current_dir();
   return Outcome::Continue;
 }
 
@@ -580,14 +322,14 @@ bool condition_holds(const IfCondition& c) {
       // A device is there in every directory that is: "if exist DIR\NUL"
       // asks whether DIR is a directory.
       if (dos::device_of(c.operand) != dos::Device::None)
-        return split_target(c.operand, t) && is_dir(t.host_dir);
+        return split_target(c.operand, t) && dos::is_dir(t.host_dir);
       // Only files exist to "if exist", as on DOS: a directory is asked
       // for by its NUL.
       return split_target(c.operand, t) && !t.name.empty() && !matching_files(t.host_dir, t.name).empty();
     }
     case IfCondition::Kind::ErrorLevel:
-      // No exit status is kept: the level is 0, which every level up to 0 reaches.
-      return std::atoi(std::string(c.operand).c_str()) <= 0;
+      // Holds when the last program's status is at least the level.
+      return g_error_level >= std::atoi(std::string(c.operand).c_str());
     case IfCondition::Kind::Equal: return c.left == c.right;
     case IfCondition::Kind::SyntaxError: break;
   }
@@ -609,6 +351,7 @@ constexpr InternalCommand kInternalCommands[] = {
     {Internal::Echo, {"echo"}, cmd_echo},
     {Internal::Ver, {"ver"}, cmd_ver},
     {Internal::Dir, {"dir"}, cmd_dir},
+    {Internal::Rem, {"rem"}, cmd_rem},
     {Internal::If, {"if"}, nullptr},
 };
 
@@ -642,7 +385,7 @@ Outcome run_line(std::string_view line) {
       case ParsedLine::Kind::Empty: return Outcome::Continue;
       case ParsedLine::Kind::DriveChange: {
         std::string root = dos::drive_root(p.drive);
-        if (root.empty() || !is_dir(root)) { say_line("Invalid drive specification"); return Outcome::Continue; }
+        if (root.empty() || !dos::is_dir(root)) { say_line(msg::kInvalidDrive); return Outcome::Continue; }
         auto r = dos::resolve(std::string(1, p.drive) + ":");
         dos::set_current({p.drive, r ? r->dir : "\\"});
         return Outcome::Continue;
@@ -650,10 +393,10 @@ Outcome run_line(std::string_view line) {
       case ParsedLine::Kind::Program: return run_program(p);
       case ParsedLine::Kind::Internal: break;
     }
-    if (!internal_paths_stay_inside(p.command, p.args)) { say_line("Access denied"); return Outcome::Continue; }
+    if (!internal_paths_stay_inside(p.command, p.args)) { say_line(msg::kAccessDenied); return Outcome::Continue; }
     if (p.command != Internal::If) return internal_command(p.command).run(p.args);
     IfCondition c = parse_if(p.args);
-    if (c.kind == IfCondition::Kind::SyntaxError) { say_line("Syntax error"); return Outcome::Continue; }
+    if (c.kind == IfCondition::Kind::SyntaxError) { say_line(msg::kSyntaxError); return Outcome::Continue; }
     if (condition_holds(c) == c.negate) return Outcome::Continue;
     line = c.command;
   }
@@ -686,9 +429,7 @@ void run_prompt() {
     } catch (const CommandBroken&) {
       // "^C" is on the screen; the next prompt follows.
     }
-    std::string here = dos::current_host_dir();
-    if (!here.empty() && chdir(here.c_str()) != 0) {
-    }
+    dos::follow_current_dir();
   }
   console::set_break_handler(nullptr);
 }

@@ -1,6 +1,5 @@
 // doscmd: the pack's command interpreter. "doscmd /C LINE" runs one line;
 // without arguments it is an interactive prompt.
-#include <strings.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include "common/console/console.h"
 #include "common/dos/dospath.h"
 #include "common/dos/drive_box.h"
+#include "dos_messages.h"
 #include "interpreter.h"
 
 int main(int argc, char** argv) {
@@ -27,23 +27,20 @@ int main(int argc, char** argv) {
     }
   }
   // The interpreter follows the DOS current directory of the run.
-  std::string here = dos::current_host_dir();
-  if (!here.empty() && chdir(here.c_str()) != 0) {
-    console::write("Invalid directory\r\n");
-  }
-  if (argc >= 2 && (strcasecmp(argv[1], "/C") == 0 || strcasecmp(argv[1], "/K") == 0)) {
+  if (!dos::follow_current_dir()) console::write("Invalid directory\r\n");
+  if (argc >= 2 && (dos::same_name(argv[1], "/C") || dos::same_name(argv[1], "/K"))) {
     std::string line;
     for (int i = 2; i < argc; ++i) {
       if (i > 2) line += ' ';
       line += argv[i];
     }
-    bool keep = strcasecmp(argv[1], "/K") == 0;
+    bool keep = dos::same_name(argv[1], "/K");
     if (doscmd::run_line(line) == doscmd::Outcome::Exit || !keep) return 0;
     doscmd::run_prompt();
     return 0;
   }
   if (argc >= 2) {
-    console::write("Invalid switch\r\n");
+    console::write(std::string(doscmd::msg::kInvalidSwitch) + "\r\n");
     return 1;
   }
   // The interpreter is the COMSPEC of the programs it starts.

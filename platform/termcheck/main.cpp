@@ -10,7 +10,7 @@
 
 #include "common/console/console.h"
 #include "graphics_mode.h"
-#include "common/terminal/terminal.h"
+#include "common/terminal/terminal_setup.h"
 #include "test_card.h"
 
 extern char** environ;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/console/console.h"
+#include "common/dos/dos_numbers.h"
 #include "common/dos/dospath.h"
 #include "unpack.h"
 
@@ -124,8 +125,8 @@ int main(int argc, char** argv) {
       say("Directory not found: " + dir_arg);
       return 1;
     case un::Status::NoRoom:
-      say("Not enough room: " + volume_arg + " needs " + un::grouped(out.needed) + " bytes, " +
-          un::grouped(out.free_room) + " are free.");
+      say("Not enough room: " + volume_arg + " needs " + dos::grouped(out.needed) + " bytes, " +
+          dos::grouped(out.free_room) + " are free.");
       say("Nothing was unpacked.");
       return 1;
     case un::Status::Broken:

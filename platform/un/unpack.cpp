@@ -22,6 +22,7 @@
 
 #include "dest_names.h"
 #include "entry_name.h"
+#include "common/dos/dos_numbers.h"
 
 namespace un {
 
@@ -161,7 +162,7 @@ std::string copy_data(archive* in, archive* out, la_int64_t declared, bool& fata
       return error_text(in);
     }
     if (offset < 0 || static_cast<unsigned long long>(offset) + size > static_cast<unsigned long long>(declared))
-      return "its data runs past its declared size of " + grouped(static_cast<unsigned long long>(declared)) + " bytes";
+      return "its data runs past its declared size of " + dos::grouped(static_cast<unsigned long long>(declared)) + " bytes";
     // The disk writer says a failed write (a full disk, a read-only
     // directory) with a warning, and would then make up the file's size
     // with a hole: anything short of OK is a file that was not written.
@@ -254,15 +255,6 @@ unsigned long long room_needed(const std::string& volume, unsigned long long blo
 
 }  // namespace
 
-std::string grouped(unsigned long long n) {
-  std::string digits = std::to_string(n), out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
 void remove_unfinished_file() {
   if (!g_writing) return;
   g_writing = 0;
@@ -350,7 +342,7 @@ Outcome unpack_volume(const std::string& volume, const std::string& dest, Report
         const unsigned long long needs = round_up(static_cast<unsigned long long>(declared), unit);
         if (needs > room) {
           ++out.failed;
-          report.failed(name, "not enough room: it needs " + grouped(needs) + " bytes, " + grouped(room) + " bytes are free");
+          report.failed(name, "not enough room: it needs " + dos::grouped(needs) + " bytes, " + dos::grouped(room) + " bytes are free");
           continue;
         }
       }

@@ -50,9 +50,6 @@ struct Outcome {
 // and is restored afterwards.
 Outcome unpack_volume(const std::string& volume, const std::string& dest, Reporter& report);
 
-// "2,147,483,648": byte counts for the user.
-std::string grouped(unsigned long long n);
-
 // Deletes the file being written, if there is one: for a signal handler
 // (it touches only plain data), so that a run ended halfway leaves no half
 // file under a real name.

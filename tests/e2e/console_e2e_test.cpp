@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/screen/cp437.h"
+#include "common/screen/sauce.h"
 #include "harness.h"
 #include "tmux.h"
 
@@ -61,14 +62,7 @@ TEST(ConsoleInTerminal, ExactVgaColoursReachTheTerminal) {
   pane.send_keys("x", true);
 }
 
-std::string sauce_with_flags(unsigned char flags) {
-  std::string s(128, '\0');
-  s.replace(0, 7, "SAUCE00");
-  s[94] = 1;   // character data
-  s[95] = 1;   // ANSi
-  s[105] = static_cast<char>(flags);
-  return "\x1a" + s;
-}
+std::string sauce_with_flags(unsigned char flags) { return "\x1a" + sauce::ansi_record(flags); }
 
 TEST(ConsoleInTerminal, IceColoursFromSauceShowBrightBackgrounds) {
   for (bool ice : {false, true}) {

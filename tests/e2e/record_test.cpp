@@ -18,13 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The first `lines` lines of a file: the events sent until that moment.
 std::string first_lines(const std::string& text, std::size_t lines) {
   std::size_t at = 0;
@@ -69,7 +62,7 @@ TEST_P(Recording, ReplayEndsOnTheSameScreen) {
   ASSERT_TRUE(run.wait_for(road.shown, 15000)) << run.capture();
   std::this_thread::sleep_for(std::chrono::milliseconds(800));  // let the screen settle
   const std::string shown = run.capture_with_escapes();
-  const std::string recorded = read_file(cast);
+  const std::string recorded = harness::read_file(cast);
   ASSERT_TRUE(shown == run.capture_with_escapes()) << "the screen was still changing";
 
   // Every line is JSON: the header first, then [time, "o", text] events.

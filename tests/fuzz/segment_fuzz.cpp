@@ -24,7 +24,8 @@
 #include "common/dos/dospath.h"
 #include "fuzz_check.h"
 #include "common/segment/segment.h"
-#include "common/terminal/terminal.h"
+#include "common/terminal/colour_change.h"
+#include "common/terminal/terminal_setup.h"
 
 namespace {
 

@@ -31,13 +31,6 @@ namespace fs = std::filesystem;
 namespace harness {
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 std::string to_host_rel(const std::string& dos_path) {
   std::string p = dos_path;
   for (char& c : p) if (c == '\\') c = '/';
@@ -107,7 +100,7 @@ void Drive::write_file(const std::string& dos_path, const std::string& content) 
   std::ofstream(h, std::ios::binary) << content;
 }
 
-std::string Drive::read_file(const std::string& dos_path) const { return slurp(host(dos_path)); }
+std::string Drive::read_file(const std::string& dos_path) const { return harness::read_file(host(dos_path)); }
 bool Drive::exists(const std::string& dos_path) const { return fs::exists(host(dos_path)); }
 void Drive::make_dir(const std::string& dos_path) const { fs::create_directories(host(dos_path)); }
 
@@ -218,16 +211,23 @@ Result Drive::run(const std::string& program, const Options& o, const std::vecto
   munmap(seg, sizeof(segment::Segment));
   fs::remove(seg_path);
 
-  std::stringstream log(slurp(log_path));
+  std::stringstream log(harness::read_file(log_path));
   std::string line;
   while (std::getline(log, line)) {
     auto bar = line.find('|');
     if (bar == std::string::npos) continue;
     result.lines.push_back({line.substr(0, bar), line.substr(bar + 1)});
   }
-  result.terminal = slurp(out_path);
-  result.errors = slurp(err_path);
+  result.terminal = harness::read_file(out_path);
+  result.errors = harness::read_file(err_path);
   return result;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
 }
 
 std::string shell_output(const std::string& command) {

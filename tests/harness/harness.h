@@ -70,6 +70,9 @@ class Drive {
   std::string root_;
 };
 
+// Every byte of a host file; empty when it cannot be read.
+std::string read_file(const std::string& path);
+
 // What a shell command writes on its standard output.
 std::string shell_output(const std::string& command);
 // A text as one word for /bin/sh (in single quotes).

@@ -78,8 +78,7 @@ class SmallDisk {
 // reaches past the first page of the file: tmpfs gives room page by page,
 // and only a write into a new page meets the full disk.
 void widen_template(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string t((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string t = harness::read_file(path);
   unsigned header = static_cast<unsigned char>(t[8]) | (static_cast<unsigned char>(t[9]) << 8);
   unsigned record = static_cast<unsigned char>(t[10]) | (static_cast<unsigned char>(t[11]) << 8);
   std::string descriptors = t.substr(32, header - 33);

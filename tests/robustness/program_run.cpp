@@ -19,11 +19,9 @@ namespace fs = std::filesystem;
 namespace robust {
 namespace {
 
+// A file of one line the run writes, without its line end.
 std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string s = ss.str();
+  std::string s = harness::read_file(path);
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
   return s;
 }

@@ -1,14 +1,16 @@
 // pack-web in a real browser: Debian's Chromium, headless, driven through
 // its DevTools protocol by puppeteer-core, against a server on loopback.
-// Usage: node browser_test.cjs BUILD_DIR   (exit 77: no Chromium here)
+// Usage: node browser_test.cjs BUILD_DIR [VGA_FONT.psf.gz]   (exit 77: no Chromium here)
 'use strict';
 const { spawn, execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const http = require('http');
+const zlib = require('zlib');
 
 const build = path.resolve(process.argv[2] || 'build');
+const consoleFont = process.argv[3] || '/usr/share/consolefonts/default8x16.psf.gz';
 const puppeteer = require(path.join(build, 'web/npm/node_modules/puppeteer-core'));
 const chromium = process.env.CHROMIUM || findOnPath(['chromium', 'chromium-browser']);
 if (!chromium) {
@@ -134,6 +136,190 @@ function sessionUsers(serverPid) {
   return sh(`ps -eo uid=,pid=,comm= | awk '$1 >= ${firstUid} && $1 < ${firstUid + 16}'`).trim();
 }
 
+// --- the screen as drawn ---------------------------------------------------
+// The console's VGA font (PSF1): each glyph's 16 rows, found by the Unicode
+// code points of its table.
+function readPsf(file) {
+  let data = fs.readFileSync(file);
+  if (data[0] === 0x1f && data[1] === 0x8b) data = zlib.gunzipSync(data);
+  if (data[0] !== 0x36 || data[1] !== 0x04) throw new Error(file + ': not a PSF1 font');
+  const height = data[3];
+  const count = data[2] & 1 ? 512 : 256;
+  const glyphs = [];
+  for (let g = 0; g < count; ++g) glyphs.push([...data.subarray(4 + g * height, 4 + (g + 1) * height)]);
+  const byCode = new Map();
+  let at = 4 + count * height;
+  for (let g = 0; g < count && at < data.length; ++g) {
+    let sequence = false;
+    for (;;) {
+      const v = data.readUInt16LE(at);
+      at += 2;
+      if (v === 0xffff) break;
+      if (v === 0xfffe) sequence = true;
+      else if (!sequence && !byCode.has(v)) byCode.set(v, glyphs[g]);
+    }
+  }
+  return { height, byCode };
+}
+// An 8-bit RGB or RGBA PNG (what Chromium's screenshots are), as RGBA rows.
+function decodePng(bytes) {
+  const png = Buffer.from(bytes);
+  let at = 8;
+  let width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (at < png.length) {
+    const length = png.readUInt32BE(at);
+    const type = png.toString('latin1', at + 4, at + 8);
+    const body = png.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0); height = body.readUInt32BE(4);
+      if (body[8] !== 8 || (body[9] !== 2 && body[9] !== 6) || body[12] !== 0) throw new Error('an unexpected PNG');
+      channels = body[9] === 6 ? 4 : 3;
+    } else if (type === 'IDAT') idat.push(body);
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels;
+  const rgba = Buffer.alloc(width * height * 4);
+  let prev = Buffer.alloc(stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? line[i - channels] : 0, b = prev[i], c = i >= channels ? prev[i - channels] : 0;
+      let add = 0;
+      if (filter === 1) add = a;
+      else if (filter === 2) add = b;
+      else if (filter === 3) add = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        add = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      line[i] = (line[i] + add) & 0xff;
+    }
+    for (let x = 0; x < width; ++x) {
+      for (let k = 0; k < 3; ++k) rgba[(y * width + x) * 4 + k] = line[x * channels + k];
+      rgba[(y * width + x) * 4 + 3] = channels === 4 ? line[x * channels + 3] : 255;
+    }
+    prev = line;
+  }
+  return { width, height, rgba };
+}
+const VGA_RGB = ['000000', 'aa0000', '00aa00', 'aa5500', '0000aa', 'aa00aa', '00aaaa', 'aaaaaa',
+                 '555555', 'ff5555', '55ff55', 'ffff55', '5555ff', 'ff55ff', '55ffff', 'ffffff'];
+// Each cell of the 80x25 screen: its character and colours as the terminal
+// holds them, and where it is drawn (device pixels).
+async function screenCells(page) {
+  return page.evaluate(() => {
+    const term = (window.pack || window.packPlayer).term;
+    const colors = term._core._themeService.colors;
+    const css = (c) => c.css.slice(1, 7).toLowerCase();
+    const colour = (cell, fg) => {
+      const palette = fg ? cell.isFgPalette() : cell.isBgPalette();
+      const rgb = fg ? cell.isFgRGB() : cell.isBgRGB();
+      const v = fg ? cell.getFgColor() : cell.getBgColor();
+      if (palette) return css(colors.ansi[v]);
+      if (rgb) return v.toString(16).padStart(6, '0');
+      return css(fg ? colors.foreground : colors.background);
+    };
+    const rect = document.querySelector('#terminal .xterm-screen').getBoundingClientRect();
+    const dims = term._core._renderService.dimensions.css.cell;
+    const buffer = term.buffer.active;
+    const cells = [];
+    const probe = buffer.getNullCell();
+    for (let y = 0; y < term.rows; ++y) {
+      const line = buffer.getLine(buffer.viewportY + y);
+      for (let x = 0; x < term.cols; ++x) {
+        line.getCell(x, probe);
+        let fg = colour(probe, true), bg = colour(probe, false);
+        if (probe.isInverse()) [fg, bg] = [bg, fg];
+        cells.push({ x, y, code: (probe.getChars() || ' ').codePointAt(0), fg, bg });
+      }
+    }
+    return { dpr: window.devicePixelRatio, left: rect.left, top: rect.top, width: rect.width, height: rect.height,
+             cellWidth: dims.width, cellHeight: dims.height, cols: term.cols, rows: term.rows,
+             window: { width: window.innerWidth, height: window.innerHeight }, cells };
+  });
+}
+// The screenshot against the font: each cell with ink, sampled at the
+// centres of its 8x16 VGA pixels, must show its glyph in its two colours;
+// where ink meets ink across a cell's edge, the edge must be ink too (no
+// seams). Colours are VGA's to within rounding.
+function compareGlyphs(shot, screen, font) {
+  const near = (p, hex, tolerance) => {
+    const v = parseInt(hex, 16);
+    return Math.abs(p[0] - (v >> 16)) <= tolerance && Math.abs(p[1] - ((v >> 8) & 255)) <= tolerance &&
+           Math.abs(p[2] - (v & 255)) <= tolerance;
+  };
+  const pixel = (x, y) => {
+    const at = (Math.floor(y) * shot.width + Math.floor(x)) * 4;
+    return [shot.rgba[at], shot.rgba[at + 1], shot.rgba[at + 2]];
+  };
+  const d = screen.dpr;
+  const cw = screen.cellWidth * d, ch = screen.cellHeight * d;
+  const x0 = screen.left * d, y0 = screen.top * d;
+  const result = { glyphCells: 0, equal: 0, unknown: 0, offPalette: new Set(), wrong: [], edges: 0, seams: 0 };
+  const ink = (cell, px, py) => {
+    const g = font.byCode.get(cell.code);
+    return g && cell.fg !== cell.bg && (g[py] & (0x80 >> px)) !== 0;
+  };
+  for (const cell of screen.cells) {
+    for (const c of [cell.fg, cell.bg]) if (!VGA_RGB.includes(c)) result.offPalette.add(c);
+    const glyph = font.byCode.get(cell.code);
+    if (!glyph) { result.unknown += 1; continue; }
+    if (cell.fg === cell.bg || glyph.every((row) => row === 0)) continue;
+    result.glyphCells += 1;
+    let same = true;
+    const seen = [];
+    for (let py = 0; py < 16; ++py) {
+      let row = '';
+      for (let px = 0; px < 8; ++px) {
+        const p = pixel(x0 + cell.x * cw + (px + 0.5) * cw / 8, y0 + cell.y * ch + (py + 0.5) * ch / 16);
+        const want = ink(cell, px, py);
+        const ok = near(p, want ? cell.fg : cell.bg, 24);
+        if (!ok && same) seen.push(`at ${px},${py}: ${p.map((v) => v.toString(16).padStart(2, '0')).join('')} for ${want ? cell.fg : cell.bg}`);
+        if (!ok) same = false;
+        row += ok ? (want ? '#' : '.') : (want ? '?' : '!');
+      }
+      seen.push(row);
+    }
+    if (same) result.equal += 1;
+    else {
+      // The first cell that differs, as seen: '?' ink missing, '!' ink too much.
+      if (!result.wrong.length) result.firstWrong = seen.join('\n');
+      if (result.wrong.length < 8) result.wrong.push(`${cell.x},${cell.y} U+${cell.code.toString(16)}`);
+    }
+    // The edges to the right and below: ink of one colour on both sides.
+    const right = screen.cells[cell.y * screen.cols + cell.x + 1];
+    if (cell.x + 1 < screen.cols && right.fg === cell.fg) {
+      for (let py = 0; py < 16; ++py) {
+        if (!ink(cell, 7, py) || !ink(right, 0, py)) continue;
+        result.edges += 1;
+        const y = y0 + cell.y * ch + (py + 0.5) * ch / 16, x = x0 + (cell.x + 1) * cw;
+        if (!near(pixel(x - 1, y), cell.fg, 24) || !near(pixel(x, y), cell.fg, 24)) result.seams += 1;
+      }
+    }
+    const below = screen.cells[(cell.y + 1) * screen.cols + cell.x];
+    if (cell.y + 1 < screen.rows && below.fg === cell.fg) {
+      for (let px = 0; px < 8; ++px) {
+        if (!ink(cell, px, 15) || !ink(below, px, 0)) continue;
+        result.edges += 1;
+        const x = x0 + cell.x * cw + (px + 0.5) * cw / 8, y = y0 + (cell.y + 1) * ch;
+        if (!near(pixel(x, y - 1), cell.fg, 24) || !near(pixel(x, y), cell.fg, 24)) result.seams += 1;
+      }
+    }
+  }
+  return result;
+}
+// PACK_WEB_SHOTS=DIR keeps the screenshots the cases look at, to be looked at.
+function keepShot(name, png) {
+  if (process.env.PACK_WEB_SHOTS) fs.writeFileSync(path.join(process.env.PACK_WEB_SHOTS, name), png);
+}
+// Two frames drawn after whatever changed.
+async function settled(page) {
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+}
+
 // --- the cases ------------------------------------------------------------
 const REBIND_NAME = 'pack.rebind.example';  // a foreign site's name, pointed at 127.0.0.1
 const cases = [];
@@ -146,24 +332,223 @@ test('the page shows the sound-card question as text, and n gives the menu', asy
   await page.close();
 });
 
-test('a larger window gives a larger terminal, and the pack centres its screen in it', async (ctx) => {
+test('the screen is drawn in the VGA font and colours, filling the window at 1280x900 and 1920x1080', async (ctx) => {
+  const font = readPsf(ctx.consoleFont);
   const page = await openTab(ctx.browser, ctx.server.url);
   await toMenu(page, false);
-  const column = async () => (await screenText(page)).split('\n').find((l) => l.includes('5. Exit')).indexOf('5. Exit');
-  const before = await column();
-  const colsBefore = await page.evaluate(() => window.pack.term.cols);
-  await page.setViewport({ width: 1800, height: 1100 });
-  await waitFor(page, () => window.pack.term.cols > 150, 'the terminal to grow');
-  await sleep(300);
-  const cols = await page.evaluate(() => window.pack.term.cols);
-  const end = Date.now() + 10000;
-  let after = before;
-  while (Date.now() < end && after <= before) { await sleep(200); after = await column().catch(() => before); }
-  const shift = Math.floor((cols - 80) / 2) - Math.floor((colsBefore - 80) / 2);
-  if (after - before !== shift)
-    throw new Error(`5. Exit moved from column ${before} to ${after} going from ${colsBefore} to ${cols} columns`);
-  ctx.note(`${colsBefore} then ${cols} columns: the screen moved ${shift} columns, to stay centred`);
+  for (const [width, height] of [[1280, 900], [1920, 1080]]) {
+    await page.setViewport({ width, height });
+    await waitFor(page, (w) => window.innerWidth === w && window.pack.stats.fontSize > 0, 'the new size', 5000, width);
+    await settled(page);
+    const screen = await screenCells(page);
+    if (screen.cols !== 80 || screen.rows !== 25) throw new Error(`the terminal is ${screen.cols}x${screen.rows}`);
+    const fill = Math.max(screen.width / width, screen.height / height);
+    const inView = screen.left >= 0 && screen.top >= 0 && screen.left + screen.width <= width + 0.5 &&
+                   screen.top + screen.height <= height + 0.5;
+    if (fill < 0.9 || !inView) throw new Error(`at ${width}x${height} the screen is ${screen.width}x${screen.height} at ${screen.left},${screen.top}`);
+    // Centred across, and in the room under the header.
+    const margin = width - screen.width - 2 * screen.left;
+    if (Math.abs(margin) > 1) throw new Error(`at ${width}x${height} the screen is off centre by ${margin / 2} px`);
+    const png = await page.screenshot({ type: 'png' });
+    keepShot(`menu-${width}x${height}.png`, png);
+    const shot = decodePng(png);
+    const r = compareGlyphs(shot, screen, font);
+    const share = r.equal / r.glyphCells;
+    ctx.note(`${width}x${height}: screen ${screen.width}x${screen.height} px (${(100 * fill).toFixed(1)}% of the limiting side), ` +
+             `cell ${screen.cellWidth}x${screen.cellHeight}; ${r.equal} of ${r.glyphCells} glyph cells are the VGA glyph; ` +
+             `${r.seams} seams in ${r.edges} inked cell edges`);
+    if (r.glyphCells < 400) throw new Error(`only ${r.glyphCells} cells with ink: not the menu?`);
+    if (share < 0.98) throw new Error(`at ${width}x${height} ${r.equal} of ${r.glyphCells} cells are the VGA glyph; wrong: ${r.wrong.join(' ')}; the first:\n${r.firstWrong}`);
+    if (r.unknown) throw new Error(`${r.unknown} cells hold characters the VGA font lacks`);
+    if (r.offPalette.size) throw new Error('colours outside the VGA palette: ' + [...r.offPalette].join(' '));
+    if (r.edges > 0 && r.seams > r.edges * 0.02) throw new Error(`${r.seams} seams in ${r.edges} cell edges`);
+  }
+  // Crisp at 1280x900: two device pixels for each VGA pixel.
+  await page.setViewport({ width: 1280, height: 900 });
+  await waitFor(page, () => window.pack.stats.fontSize === 32, 'the crisp font size of 32 px at 1280x900', 5000);
+  // The text stays in the page: it reads, and it selects.
+  const selected = await page.evaluate(() => { window.pack.term.selectAll(); return window.pack.term.getSelection(); });
+  if (!selected.includes('5. Exit')) throw new Error('the selection holds: ' + selected);
   await page.close();
+});
+
+test('the cursor is VGA\'s underline, in its cell\'s colour', async (ctx) => {
+  const server = await startServer(['--pack', ctx.promptPack]);
+  try {
+    const page = await openTab(ctx.browser, server.url);
+    await page.setViewport({ width: 1280, height: 900 });
+    await waitText(page, 'C:\\DRAVPACK>');
+    // Stop the blinking to look at it (the cursor is shown at the start of each period).
+    await page.addStyleTag({ content: '#terminal .xterm-cursor { animation: none !important; }' });
+    await settled(page);
+    const where = await page.evaluate(() => {
+      const c = document.querySelector('#terminal .xterm-cursor');
+      const r = c.getBoundingClientRect();
+      return { left: r.left, top: r.top, width: r.width, height: r.height, classes: c.className };
+    });
+    if (!/xterm-cursor-underline/.test(where.classes)) throw new Error('the cursor is ' + where.classes);
+    const shot = decodePng(await page.screenshot({ type: 'png' }));
+    // Scan lines 13 and 14 of 16 lit in the prompt's grey; the rest black.
+    const rows = [];
+    for (let py = 0; py < 16; ++py) {
+      const x = Math.floor(where.left + where.width / 2), y = Math.floor(where.top + (py + 0.5) * where.height / 16);
+      const at = (y * shot.width + x) * 4;
+      rows.push(shot.rgba[at] > 0x80 ? 1 : 0);
+    }
+    if (rows.join('') !== '0000000000000110') throw new Error('the cursor lights scan lines ' + rows.join(''));
+    await page.close();
+  } finally {
+    server.child.kill('SIGTERM');
+  }
+});
+
+// --- a phone ------------------------------------------------------------------
+const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+async function openPhone(browser, url) {
+  const page = await browser.newPage();
+  await page.setViewport(PHONE);
+  await page.goto(url);
+  await waitFor(page, () => window.pack.term && window.pack.stats.fontSize > 0, 'the terminal');
+  return page;
+}
+// Where the screen, the key bar and its buttons are (CSS pixels).
+async function phoneLayout(page) {
+  await settled(page);
+  return page.evaluate(() => {
+    const box = (e) => { const r = e.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height }; };
+    const buttons = [...document.querySelectorAll('#keys button')].filter((b) => b.offsetParent !== null)
+      .map((b) => ({ name: b.getAttribute('aria-label') || b.textContent.trim(), ...box(b) }));
+    return { screen: box(document.querySelector('#terminal .xterm-screen')), bar: box(document.getElementById('keys')),
+             window: { width: window.innerWidth, height: window.innerHeight }, buttons, layout: window.pack.stats.layout };
+  });
+}
+function checkPhoneLayout(l, what) {
+  const s = l.screen, w = l.window;
+  if (s.left < -0.5 || s.top < -0.5 || s.right > w.width + 0.5 || s.bottom > w.height + 0.5)
+    throw new Error(`${what}: the screen ${JSON.stringify(s)} is not all in the window ${w.width}x${w.height}`);
+  const fill = Math.max(s.width / w.width, s.height / w.height);
+  const overlap = !(l.bar.left >= s.right - 0.5 || l.bar.right <= s.left + 0.5 || l.bar.top >= s.bottom - 0.5 || l.bar.bottom <= s.top + 0.5);
+  if (overlap) throw new Error(`${what}: the key bar ${JSON.stringify(l.bar)} covers the screen ${JSON.stringify(s)}`);
+  if (l.bar.bottom > w.height + 0.5 || l.bar.right > w.width + 0.5) throw new Error(`${what}: the key bar is out of the window`);
+  for (const b of l.buttons) {
+    if (b.width < 44 || b.height < 44) throw new Error(`${what}: the button ${b.name} is ${b.width}x${b.height}`);
+  }
+  return fill;
+}
+async function tapButton(page, name) {
+  const at = await page.evaluate((n) => {
+    const b = [...document.querySelectorAll('#keys button')].find((x) => (x.getAttribute('aria-label') || x.textContent.trim()) === n);
+    if (!b || b.offsetParent === null) return null;
+    const r = b.getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+  }, name);
+  if (!at) throw new Error('no button ' + name + ' to tap');
+  await page.touchscreen.tap(at.x, at.y);
+  await sleep(60);
+}
+async function markerRow(page) {
+  // The menu's marker: two of code 175 at column 25.
+  const lines = (await screenText(page)).split('\n');
+  return lines.findIndex((l) => l.slice(24, 26) === '\u00bb\u00bb');
+}
+
+test('on a phone the whole screen is in view, with a bar of DOS keys under it that drives the menu', async (ctx) => {
+  const page = await openPhone(ctx.browser, ctx.server.url);
+  const l = await phoneLayout(page);
+  const fill = checkPhoneLayout(l, '390x844');
+  const share = l.screen.width / l.window.width;
+  if (share < 0.9 || share > 1) throw new Error(`the screen is ${(100 * share).toFixed(1)}% of the width`);
+  const names = l.buttons.map((b) => b.name);
+  for (const n of ['Esc', 'Tab', 'Enter', 'PgUp', 'PgDn', 'Home', 'End', 'Left', 'Up', 'Down', 'Right', 'F1-F10', 'Ctrl', 'Break'])
+    if (!names.includes(n)) throw new Error('the bar has no ' + n + ': ' + names.join(' '));
+  if (l.bar.top < l.screen.bottom) throw new Error('the bar is not under the screen');
+  ctx.note(`390x844: the screen ${l.screen.width.toFixed(1)}x${l.screen.height.toFixed(1)} (${(100 * share).toFixed(1)}% of the width), ` +
+           `${l.buttons.length} buttons, the smallest ${Math.min(...l.buttons.map((b) => b.width)).toFixed(0)}x${Math.min(...l.buttons.map((b) => b.height)).toFixed(0)}`);
+  // A tap on the screen gives the terminal the focus (the phone's keyboard comes up).
+  await waitText(page, 'Do you have a sound card?');
+  await page.touchscreen.tap(l.screen.left + l.screen.width / 2, l.screen.top + l.screen.height / 2);
+  await waitFor(page, () => document.activeElement === window.pack.term.textarea, 'the terminal to have the focus', 3000);
+  await type(page, 'n');
+  await tapButton(page, 'Enter');
+  await waitText(page, '5. Exit', 30000);
+  await waitFor(page, () => document.activeElement === window.pack.term.textarea, 'the focus to stay after a tap on the bar', 3000);
+  const before = await markerRow(page);
+  await tapButton(page, 'Down');
+  const end = Date.now() + 5000;
+  let after = before;
+  while (Date.now() < end && after === before) { await sleep(100); after = await markerRow(page); }
+  if (before !== 7 || after !== 9) throw new Error(`the marker went from row ${before + 1} to ${after + 1}, not from 8 to 10`);
+  keepShot('phone-390x844.png', await page.screenshot({ type: 'png' }));
+  // The phone's keyboard up: the window shrinks, the screen and the bar stay in view.
+  await page.setViewport({ ...PHONE, height: 480 });
+  await waitFor(page, () => window.innerHeight === 480, 'the smaller window', 3000);
+  checkPhoneLayout(await phoneLayout(page), '390x480 (the phone keyboard up)');
+  // Turned: the screen fits again, the bar beside it.
+  await page.setViewport({ ...PHONE, width: 844, height: 390, isLandscape: true });
+  await waitFor(page, () => window.innerWidth === 844, 'the turned window', 3000);
+  const turned = await phoneLayout(page);
+  const turnedFill = checkPhoneLayout(turned, '844x390');
+  if (turnedFill < 0.9) throw new Error(`turned, the screen fills ${(100 * turnedFill).toFixed(1)}% of the window's height`);
+  keepShot('phone-844x390.png', await page.screenshot({ type: 'png' }));
+  ctx.note(`844x390: the screen ${turned.screen.width.toFixed(1)}x${turned.screen.height.toFixed(1)}, ${(100 * turnedFill).toFixed(1)}% of the height, the bar ${turned.layout} it; portrait fill ${(100 * fill).toFixed(1)}%`);
+  // A double tap zooms into the screen, another back.
+  await page.setViewport(PHONE);
+  await waitFor(page, () => window.innerWidth === 390 && document.querySelector('#terminal .xterm-screen').getBoundingClientRect().width <= 390,
+                'portrait again', 3000);
+  const base = await page.evaluate(() => window.pack.stats.fontSize);
+  const s = (await phoneLayout(page)).screen;
+  const doubleTap = async () => {
+    await page.touchscreen.tap(s.left + s.width / 4, s.top + s.height / 4);
+    await sleep(80);
+    await page.touchscreen.tap(s.left + s.width / 4, s.top + s.height / 4);
+    await sleep(200);
+  };
+  await doubleTap();
+  const zoomed = await page.evaluate(() => window.pack.stats.fontSize);
+  await doubleTap();
+  const back = await page.evaluate(() => window.pack.stats.fontSize);
+  if (!(zoomed >= 1.9 * base) || back !== base) throw new Error(`font ${base} px, after a double tap ${zoomed}, after another ${back}`);
+  await page.close();
+});
+
+test('each key of the bar sends what the keyboard sends for that key, and Ctrl holds for one key', async (ctx) => {
+  const server = await startServer(['--pack', ctx.promptPack]);
+  try {
+    const page = await openPhone(ctx.browser, server.url);
+    await waitText(page, 'C:\\DRAVPACK>');
+    const sent = () => page.evaluate(() => window.pack.stats.keys.splice(0).join(''));
+    await sent();
+    const keys = [['Esc', 'Escape'], ['Tab', 'Tab'], ['Enter', 'Enter'], ['PgUp', 'PageUp'], ['PgDn', 'PageDown'],
+                  ['Home', 'Home'], ['End', 'End'], ['Left', 'ArrowLeft'], ['Up', 'ArrowUp'], ['Down', 'ArrowDown'],
+                  ['Right', 'ArrowRight']];
+    for (let i = 1; i <= 10; ++i) keys.push(['F' + i, 'F' + i]);
+    await tapButton(page, 'F1-F10');
+    const differ = [];
+    for (const [name, key] of keys) {
+      await page.keyboard.press(key);
+      const typed = await sent();
+      await tapButton(page, name);
+      const tapped = await sent();
+      if (!typed || typed !== tapped) differ.push(`${name}: keyboard ${JSON.stringify(typed)}, bar ${JSON.stringify(tapped)}`);
+    }
+    // Ctrl with a bar key, and with a letter of the phone's keyboard: for one key only.
+    await page.keyboard.down('Control'); await page.keyboard.press('Home'); await page.keyboard.up('Control');
+    const ctrlHome = await sent();
+    await tapButton(page, 'Ctrl'); await tapButton(page, 'Home');
+    const barCtrlHome = await sent();
+    if (ctrlHome !== barCtrlHome) differ.push(`Ctrl Home: keyboard ${JSON.stringify(ctrlHome)}, bar ${JSON.stringify(barCtrlHome)}`);
+    await tapButton(page, 'Ctrl'); await type(page, 'cc');
+    const ctrlC = await sent();
+    if (ctrlC !== '\x03c') differ.push('Ctrl then "cc" sent ' + JSON.stringify(ctrlC));
+    await tapButton(page, 'Break');
+    const brk = await sent();
+    if (brk !== '') differ.push('Break went the way of keys: ' + JSON.stringify(brk));
+    if (differ.length) throw new Error(differ.join('\n'));
+    ctx.note(`${keys.length} keys of the bar send what the keyboard sends`);
+    await page.close();
+  } finally {
+    server.child.kill('SIGTERM');
+  }
 });
 
 test('the art browser shows a picture, the jukebox plays and its sound reaches WebAudio', async (ctx) => {
@@ -249,6 +634,79 @@ test('an application named with signs a URL treats apart downloads from its link
       const g = got.find((x) => x.name === n);
       if (!g || g.status !== 200 || g.body !== 'saved as ' + n) throw new Error(n + ': ' + JSON.stringify(g));
     }
+    await page.close();
+  } finally {
+    server.child.kill('SIGTERM');
+  }
+});
+
+test('an art pack picked from the page opens in packview and shows its card', async (ctx) => {
+  const packs = path.join(ctx.tmp, 'packs');
+  fs.mkdirSync(packs, { recursive: true });
+  execFileSync('/usr/bin/python3', [path.join(__dirname, '../../platform/packview/tests/make_pack.py'),
+                                    path.join(packs, 'DEMO.ZIP'), path.join(__dirname, '../../tests/corpus')]);
+  fs.writeFileSync(path.join(packs, 'notes.txt'), 'not a pack');
+  fs.symlinkSync('/etc/passwd', path.join(packs, 'LINK.ZIP'));
+  fs.chmodSync(ctx.tmp, 0o755);
+  fs.chmodSync(packs, 0o755);
+  fs.chmodSync(path.join(packs, 'DEMO.ZIP'), 0o644);
+  const server = await startServer(['--packs', packs]);
+  try {
+    const offered = JSON.parse((await get(server.url + 'packs')).body.toString());
+    if (JSON.stringify(offered.packs) !== '["DEMO.ZIP"]') throw new Error('offered: ' + JSON.stringify(offered));
+    const page = await openTab(ctx.browser, server.url);
+    await waitText(page, 'Do you have a sound card?');
+    await waitFor(page, () => !document.getElementById('packs').hidden, 'the list of packs');
+    await page.select('#pack-list', 'DEMO.ZIP');
+    await page.click('#pack-open');
+    await waitText(page, 'DEMO PACK 1994');
+    await press(page, 'Enter');
+    await waitText(page, 'Pathology of Power');
+    // A pack the server does not offer is refused, whatever the address asks.
+    const other = await openTab(ctx.browser, server.url + '?pack=..%2F..%2Fetc%2Fpasswd');
+    await waitFor(other, () => /no such pack/i.test(document.getElementById('status').textContent), 'the refusal');
+    await other.close();
+    await page.close();
+  } finally {
+    server.child.kill('SIGTERM');
+  }
+});
+
+test('a tab whose pack has ended offers to start again, and keeps its download link', async (ctx) => {
+  const server = await startServer(['--pack', ctx.promptPack]);
+  try {
+    const page = await openTab(ctx.browser, server.url);
+    await waitText(page, 'C:\\DRAVPACK>');
+    // A saved application (as the form leaves it), then the pack ends.
+    const drive = sh(`ls -d ${drivesDir}/pack-web-??????`).trim().split('\n')[0];
+    const dir = path.join(drive, 'c', 'DRAVPACK', 'dravapp');
+    const { uid, gid } = fs.statSync(dir);
+    fs.writeFileSync(path.join(dir, 'RIVERS.DVK'), 'an application');
+    fs.chownSync(path.join(dir, 'RIVERS.DVK'), uid, gid);
+    await waitFor(page, () => window.pack.stats.files.length === 1, 'the download to be offered');
+    const visible = () => page.evaluate(() => ({
+      again: !document.getElementById('again').hidden,
+      links: [...document.querySelectorAll('#file-list a')].filter((a) => a.offsetParent !== null).map((a) => a.textContent),
+    }));
+    if ((await visible()).again) throw new Error('"Start again" is offered while the pack runs');
+    await type(page, 'exit');
+    await press(page, 'Enter');
+    await waitFor(page, () => window.pack.stats.ended !== null, 'the pack to end');
+    let shown = await visible();
+    if (!shown.again || shown.links.join() !== 'RIVERS.DVK') throw new Error('after the end the page shows ' + JSON.stringify(shown));
+    keepShot('ended-1000x640.png', await page.screenshot({ type: 'png' }));
+    const label = await page.evaluate(() => document.getElementById('again').textContent);
+    if (label !== 'Start again') throw new Error('the button reads ' + label);
+    await page.click('#again');
+    await waitFor(page, () => window.pack.stats.sessions === 2 && window.pack.stats.ended === null, 'a second session');
+    await waitText(page, 'C:\\DRAVPACK>');
+    shown = await visible();
+    if (shown.again || shown.links.join() !== 'RIVERS.DVK') throw new Error('in the new pack the page shows ' + JSON.stringify(shown));
+    // The new pack runs: keys reach it.
+    await type(page, 'echo AGAIN-HERE');
+    await press(page, 'Enter');
+    await waitFor(page, () => document.querySelector('.xterm-rows').innerText.split('\n').some((l) => l.trim() === 'AGAIN-HERE'),
+                  'the new pack to answer');
     await page.close();
   } finally {
     server.child.kill('SIGTERM');
@@ -381,6 +839,7 @@ test('the tab answers as a sixel terminal, and a GIF reaches it as a sixel image
     await press(page, 'Enter');
     await waitFor(page, () => window.pack.images.storageUsage > 0, 'a sixel image in the terminal');
     const usage = await page.evaluate(() => window.pack.images.storageUsage);
+    keepShot('sixel-1000x640.png', await page.screenshot({ type: 'png' }));
     ctx.note('the picture: ' + usage.toFixed(2) + ' MB of image storage in the tab');
     await page.close();
   } finally {
@@ -409,18 +868,36 @@ test('a drive filled past its cap ends the session, and its drive goes', async (
   }
 });
 
-test('a recording plays at /play/NAME.cast', async (ctx) => {
+test('a recording plays at /play/NAME.cast, in the VGA font and colours', async (ctx) => {
   const dir = path.join(ctx.tmp, 'casts');
   fs.mkdirSync(dir, { recursive: true });
-  fs.writeFileSync(path.join(dir, 'road.cast'),
-    '{"version": 2, "width": 80, "height": 25}\n' +
-    '[0.0, "o", "\\u001b[H\\u001b[2J"]\n' +
-    '[0.2, "o", "\\u001b[5;10H\\u001b[38;2;85;255;255mA RECORDED RUN OF THE PACK"]\n');
+  // Shades, blocks, frames and letters in the 16 colours, as the pack records them.
+  const art = [];
+  for (let row = 0; row < 8; ++row) {
+    art.push(`\x1b[${row + 10};1H`);
+    for (let c = (row & 1) * 8; c < (row & 1) * 8 + 8; ++c) {
+      art.push(`\x1b[0;${(c & 8 ? 90 : 30) + (c & 7)};${40 + ((c + row + 1) & 7)}m` + '\u2591\u2592\u2593\u2588\u2580\u2584\u2554\u2557\u00c7\u00e9');
+    }
+  }
+  const events = [[0.0, '\x1b[H\x1b[2J'], [0.2, '\x1b[5;10H\x1b[38;2;85;255;255mA RECORDED RUN OF THE PACK'], [0.3, art.join('')]];
+  fs.writeFileSync(path.join(dir, 'road.cast'), '{"version": 2, "width": 80, "height": 25}\n' +
+                   events.map((e) => JSON.stringify([e[0], 'o', e[1]])).join('\n') + '\n');
   const server = await startServer(['--recordings', dir]);
   try {
     const page = await ctx.browser.newPage();
+    await page.setViewport({ width: 1280, height: 900 });
     await page.goto(server.url + 'play/road.cast');
     await waitFor(page, () => document.body.innerText.includes('A RECORDED RUN OF THE PACK'), 'the recording to play');
+    await waitFor(page, () => window.packPlayer.done, 'the end of the recording');
+    await settled(page);
+    const screen = await screenCells(page);
+    const png = await page.screenshot({ type: 'png' });
+    keepShot('play-1280x900.png', png);
+    const r = compareGlyphs(decodePng(png), screen, readPsf(ctx.consoleFont));
+    if (r.glyphCells < 560 || r.equal / r.glyphCells < 0.98 || r.offPalette.size || r.seams > r.edges * 0.02)
+      throw new Error(`the recording: ${r.equal} of ${r.glyphCells} cells the VGA glyph (${r.wrong.join(' ')}), ` +
+                      `colours off the palette: ${[...r.offPalette].join(' ')}, ${r.seams} seams in ${r.edges} edges`);
+    ctx.note(`the recording at 1280x900: ${r.equal} of ${r.glyphCells} cells the VGA glyph, ${r.seams} seams in ${r.edges} edges`);
     for (const bad of ['play/..%2Fcasts', 'play/nothere.cast', 'casts/..%2F..%2Fetc%2Fpasswd']) {
       const res = await get(server.url + bad);
       if (res.status !== 404) throw new Error(bad + ' gave ' + res.status);
@@ -498,7 +975,7 @@ test('the server listens on loopback only unless --listen says otherwise', async
   for (const c of cases) {
     if (only && !c.name.includes(only)) continue;
     const notes = [];
-    const ctx = { browser, server, tmp, promptPack, note: (s) => notes.push(s) };
+    const ctx = { browser, server, tmp, promptPack, consoleFont, note: (s) => notes.push(s) };
     const t0 = Date.now();
     try {
       await c.fn(ctx);

@@ -46,6 +46,9 @@ const Case kCases[] = {
     {"background and blink", "\x1b[5;44;33mY", 0, 0, 'Y', 0x80 | 0x16, 0, 1},
     {"reset", "\x1b[1;32m\x1b[0mN", 0, 0, 'N', 0x07, 0, 1},
     {"empty m resets", "\x1b[1;35m\x1b[mN", 0, 0, 'N', 0x07, 0, 1},
+    {"bright foreground 90-97 ignored", "\x1b[0;32m\x1b[91;97mG", 0, 0, 'G', 0x02, 0, 1},
+    {"bright background 100-107 ignored", "\x1b[0;44m\x1b[101;107mB", 0, 0, 'B', 0x17, 0, 1},
+    {"ignored among known ones", "\x1b[31;93;1;104;42mK", 0, 0, 'K', 0x2C, 0, 1},
     {"reverse", "\x1b[7mV", 0, 0, 'V', 0x70, 0, 1},
     {"concealed", "\x1b[34;8mC", 0, 0, 'C', 0x00, 0, 1},
     {"save and restore cursor", "\x1b[3;3H\x1b[s\x1b[10;10H\x1b[uS", 2, 2, 'S', -1, 2, 3},
@@ -198,10 +201,7 @@ TEST(AnsiStream, ClearUsesCurrentBackground) {
 }
 
 std::string read_corpus(const std::string& rel) {
-  std::ifstream in(harness::corpus_path(rel), std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string s = ss.str();
+  std::string s = harness::read_file(harness::corpus_path(rel));
   auto eof = s.find('\x1a');
   return eof == std::string::npos ? s : s.substr(0, eof);
 }

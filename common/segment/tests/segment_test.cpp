@@ -24,7 +24,7 @@
 
 #include "harness.h"
 #include "common/segment/segment.h"
-#include "common/terminal/terminal.h"
+#include "common/terminal/terminal_setup.h"
 
 namespace fs = std::filesystem;
 
@@ -54,13 +54,6 @@ class TempDir {
  private:
   std::string path_;
 };
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 const passwd* nobody() { return getpwnam("nobody"); }
 
@@ -116,10 +109,10 @@ TEST(ConsoleSegment, NamesPlantedInTheRuntimeDirectoryAreLeftAlone) {
     EXPECT_EQ(r.status, 0) << r.errors;
     EXPECT_NE(r.terminal.find("C:\\SUB"), std::string::npos) << "the directory change was lost";
     EXPECT_EQ(r.errors, "");
-    EXPECT_EQ(slurp(victim), "keep me");
+    EXPECT_EQ(harness::read_file(victim), "keep me");
     EXPECT_EQ(runtime.names(), planted) << "the run left something behind, or took something away";
     if (plant == OpenFile) {
-      EXPECT_EQ(slurp(runtime / ("pack-console-" + std::to_string(next + 1))), "planted");
+      EXPECT_EQ(harness::read_file(runtime / ("pack-console-" + std::to_string(next + 1))), "planted");
     }
   }
 }
@@ -180,7 +173,7 @@ TEST(ConsoleSegment, APackConsoleThatIsNotTheUsersOwnIsRefused) {
     TempDir dir;
     std::string path = hostile_segment(dir);
     c.spoil(path, dir);
-    std::string before = fs::is_regular_file(path) ? slurp(path) : "";
+    std::string before = fs::is_regular_file(path) ? harness::read_file(path) : "";
     Drive d;
     d.write_file("secret.txt", "secret");
     Drive::Options o;
@@ -194,7 +187,7 @@ TEST(ConsoleSegment, APackConsoleThatIsNotTheUsersOwnIsRefused) {
     EXPECT_NE(r.errors.find(c.reason), std::string::npos) << r.errors;
     EXPECT_TRUE(d.exists("secret.txt")) << "the queued keys were run";
     if (fs::is_regular_file(path)) {
-      EXPECT_EQ(slurp(path), before) << "the refused file was written";
+      EXPECT_EQ(harness::read_file(path), before) << "the refused file was written";
     }
   }
 }
@@ -220,9 +213,9 @@ TEST(ConsoleSegment, AnotherUserCannotOpenIt) {
   Drive d;
   auto r = first_program(d, {"x"}, {{"XDG_RUNTIME_DIR", runtime.path()}, {"COMSPEC", script}});
   EXPECT_EQ(r.status, 0) << r.errors;
-  EXPECT_EQ(slurp(notes / "modes"), "700 0 directory\n600 0 regular file\n");
-  EXPECT_EQ(slurp(notes / "nobody"), "refused\n");
-  EXPECT_EQ(fs::path(slurp(notes / "dir")).parent_path().string(), runtime.path());
+  EXPECT_EQ(harness::read_file(notes / "modes"), "700 0 directory\n600 0 regular file\n");
+  EXPECT_EQ(harness::read_file(notes / "nobody"), "refused\n");
+  EXPECT_EQ(fs::path(harness::read_file(notes / "dir")).parent_path().string(), runtime.path());
   EXPECT_TRUE(runtime.names().empty()) << "the segment's directory was left behind";
 }
 
@@ -237,7 +230,7 @@ TEST(ConsoleSegment, TheRuntimeDirectoryComesFromTheEnvironmentInTurn) {
   first_program(d, {"x"}, {{"XDG_RUNTIME_DIR", runtime.path()}, {"TMPDIR", tmp.path()}, {"COMSPEC", script}});
   first_program(d, {"x"}, {{"XDG_RUNTIME_DIR", ""}, {"TMPDIR", tmp.path()}, {"COMSPEC", script}});
   first_program(d, {"x"}, {{"XDG_RUNTIME_DIR", ""}, {"TMPDIR", ""}, {"COMSPEC", script}});
-  EXPECT_EQ(slurp(notes / "where"), runtime.path() + "\n" + tmp.path() + "\n/tmp\n");
+  EXPECT_EQ(harness::read_file(notes / "where"), runtime.path() + "\n" + tmp.path() + "\n/tmp\n");
 }
 
 TEST(ConsoleSegment, NoRoomForItGivesANoteAndConsolesOfTheirOwn) {

@@ -151,6 +151,26 @@ TEST(Banner, StaysOnTheScreenAndLeavesTheMenuAreaDark) {
   EXPECT_GT(drawn, 700) << "the banner is drawn around the menu";
 }
 
+// --- The banner and the pictures -------------------------------------------
+
+// The text art is written to terminals: a control code in it acts there
+// (BEL rings, BS and TAB move the cursor) instead of showing a glyph. Only
+// ESC, CR and LF belong in the stream; the SAUCE record follows its EOF.
+TEST(TextArt, HoldsNoControlCodesButEscapesAndLineBreaks) {
+  std::vector<std::string> files = {kTree + "/pack.dvk"};
+  for (const auto& page : pack_content::kArtCatalogue)
+    for (const auto& e : page) files.push_back(kTree + "/dravsi/" + std::string(e.picture) + ".ans");
+  for (const std::string& path : files) {
+    std::string bytes = read_file(path);
+    ASSERT_FALSE(bytes.empty()) << path;
+    if (sauce_of(bytes).present) bytes.resize(bytes.size() - 129);
+    std::set<int> codes;
+    for (unsigned char b : bytes)
+      if (b < 32 && b != 27 && b != '\r' && b != '\n') codes.insert(b);
+    if (!codes.empty()) ADD_FAILURE() << path << " holds control code " << *codes.begin();
+  }
+}
+
 // --- Modules --------------------------------------------------------------
 
 struct SongFile {

@@ -24,13 +24,6 @@ Output run(const std::string& command_line) {
   return o;
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 std::string shell_quoted(const std::string& path) { return "'" + path + "'"; }
 
 Typed type_onto_screen(const std::string& bytes) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/screen/screen.h"
+#include "harness.h"
 
 namespace testing_tools {
 
@@ -13,7 +14,7 @@ struct Output {
 };
 // Runs a shell command line and collects what it writes.
 Output run(const std::string& command_line);
-std::string read_file(const std::string& path);
+using harness::read_file;
 std::string shell_quoted(const std::string& path);
 
 struct Typed {

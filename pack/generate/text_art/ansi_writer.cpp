@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "common/screen/sauce.h"
+
 namespace art {
 
 namespace {
@@ -93,22 +95,19 @@ std::string to_ansi(const Canvas& canvas, const AnsiOptions& options) {
 }
 
 std::string sauce_record(const SauceInfo& info, uint32_t content_size) {
-  char r[128] = {};
-  std::copy_n("SAUCE00", 7, r);
-  put_text(r + 7, info.title, 35);
-  put_text(r + 42, info.author, 20);
-  put_text(r + 62, info.group, 20);
-  put_text(r + 82, info.date, 8);
-  for (int i = 0; i < 4; ++i) r[90 + i] = char((content_size >> (8 * i)) & 0xFF);
-  r[94] = 1;   // data type: character
-  r[95] = 1;   // file type: ANSi
-  r[96] = 80;  // width
-  r[97] = 0;
-  r[98] = char(info.lines & 0xFF);
-  r[99] = char((info.lines >> 8) & 0xFF);
-  // tinfo3, tinfo4, comments and flags stay 0: no iCE colours.
-  std::copy_n("IBM VGA", 7, r + 106);
-  return std::string(1, '\x1a') + std::string(r, sizeof r);
+  std::string record = sauce::ansi_record();  // no iCE colours, 8-pixel letters
+  char* r = record.data();
+  put_text(r + sauce::kTitle, info.title, sauce::kTitleLength);
+  put_text(r + sauce::kAuthor, info.author, sauce::kAuthorLength);
+  put_text(r + sauce::kGroup, info.group, sauce::kGroupLength);
+  put_text(r + sauce::kDate, info.date, sauce::kDateLength);
+  for (int i = 0; i < 4; ++i) r[sauce::kFileSize + i] = char((content_size >> (8 * i)) & 0xFF);
+  r[sauce::kWidth] = 80;
+  r[sauce::kWidth + 1] = 0;
+  r[sauce::kLines] = char(info.lines & 0xFF);
+  r[sauce::kLines + 1] = char((info.lines >> 8) & 0xFF);
+  std::copy_n("IBM VGA", 7, r + sauce::kFont);
+  return std::string(1, '\x1a') + record;
 }
 
 }  // namespace art

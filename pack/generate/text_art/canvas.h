@@ -21,7 +21,7 @@ struct Cell {
 namespace cp {
 constexpr uint8_t kLight = 176, kMedium = 177, kDark = 178, kFull = 219;
 constexpr uint8_t kLower = 220, kUpper = 223, kLeft = 221, kRight = 222;
-constexpr uint8_t kDot = 250, kBullet = 249, kSquare = 254;
+constexpr uint8_t kDot = 250, kBullet = 249, kSquare = 254, kDegree = 248;
 }  // namespace cp
 
 class Canvas {

@@ -116,7 +116,9 @@ void sprite(Raster& r, int x, int y, std::initializer_list<const char*> rows, bo
 
 void stars(Canvas& c, int y0, int y1, int count, uint32_t seed) {
   Rng rng(seed);
-  static constexpr uint8_t kStar[] = {cp::kDot, cp::kDot, cp::kDot, cp::kBullet, '.', '*', '+', 7};
+  // No control codes: code 7 looks like a star on a DOS screen, but the
+  // console rings the bell for it.
+  static constexpr uint8_t kStar[] = {cp::kDot, cp::kDot, cp::kDot, cp::kBullet, '.', '*', '+', cp::kDegree};
   static constexpr int kColour[] = {8, 7, 15, 7, 8, 15, 11, 15};
   for (int i = 0; i < count; ++i) {
     int x = rng.range(0, kCols - 1), y = rng.range(y0, y1);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "harness.h"
 #include "module_engine.h"
 #include "wav_file.h"
 
@@ -27,7 +28,7 @@ std::size_t frames_to_end(ModuleEngine& engine) {
 
 TEST(ModuleEngine, BadInputGivesOneLine) {
   audio_test::TempDir dir;
-  const std::string mod = audio_test::read_bytes(audio_test::corpus_module("ode2ptk.mod"));
+  const std::string mod = harness::read_file(audio_test::corpus_module("ode2ptk.mod"));
   dir.write("empty.mod", "");
   dir.write("text.mod", "This is a text file and no module at all.\r\n");
   std::string garbled = mod;
@@ -56,7 +57,7 @@ TEST(ModuleEngine, TruncatedModulesLoadOrSayWhy) {
   // format: the decoder is lenient and plays what is there.
   audio_test::TempDir dir;
   for (const std::string& name : audio_test::corpus_modules()) {
-    const std::string bytes = audio_test::read_bytes(audio_test::corpus_module(name));
+    const std::string bytes = harness::read_file(audio_test::corpus_module(name));
     for (double part : {0.005, 0.1, 0.5, 0.9}) {
       const std::string cut = dir.file("cut_" + name);
       dir.write("cut_" + name, bytes.substr(0, static_cast<std::size_t>(bytes.size() * part)));

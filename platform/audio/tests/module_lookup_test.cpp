@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "harness.h"
 #include "module_lookup.h"
 #include "wav_file.h"
 
@@ -16,9 +17,9 @@ class ModuleLookupTest : public testing::Test {
   void SetUp() override {
     saved_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_.path());
-    mod_ = audio_test::read_bytes(audio_test::corpus_module("ode2ptk.mod"));
-    xm_ = audio_test::read_bytes(audio_test::corpus_module("roadblas.xm"));
-    s3m_ = audio_test::read_bytes(audio_test::corpus_module("inside_out.s3m"));
+    mod_ = harness::read_file(audio_test::corpus_module("ode2ptk.mod"));
+    xm_ = harness::read_file(audio_test::corpus_module("roadblas.xm"));
+    s3m_ = harness::read_file(audio_test::corpus_module("inside_out.s3m"));
   }
   void TearDown() override { std::filesystem::current_path(saved_); }
   void file(const std::string& name, const std::string& bytes) { dir_.write(name, bytes); }

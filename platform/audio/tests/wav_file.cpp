@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "harness.h"
+
 namespace audio_test {
 namespace {
 uint32_t get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
@@ -30,15 +32,8 @@ std::vector<int16_t> WavFile::samples16() const {
   return s;
 }
 
-std::string read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 bool read_wav(const std::string& path, WavFile& out, std::string* error) {
-  std::string bytes = read_bytes(path);
+  std::string bytes = harness::read_file(path);
   const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
   if (bytes.size() < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0) {
     *error = "no RIFF WAVE header";

@@ -31,7 +31,6 @@ class TempDir {
   std::string path_;
 };
 
-std::string read_bytes(const std::string& path);
 std::string corpus_module(const std::string& name);  // host path in the shared corpus
 std::vector<std::string> corpus_modules();           // file names, sorted
 

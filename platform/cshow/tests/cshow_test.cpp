@@ -25,17 +25,12 @@ namespace {
 const std::string kCorpus = PACK_SHARED_CORPUS "/gif/";
 const char* kCorpusGifs[] = {"chi.gif", "hopper.gif", "test.colors.gif", "text_mono.gif"};
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // A drive with DRAVGIF holding the corpus GIFs (and what a test adds).
 struct GifDrive {
   harness::Drive drive;
   GifDrive() {
     drive.make_dir("DRAVGIF");
-    for (const char* name : kCorpusGifs) drive.write_file(std::string("DRAVGIF\\") + name, slurp(kCorpus + name));
+    for (const char* name : kCorpusGifs) drive.write_file(std::string("DRAVGIF\\") + name, harness::read_file(kCorpus + name));
   }
   harness::Result run(const std::string& keys) {
     harness::Drive::Options o;
@@ -48,8 +43,8 @@ struct GifDrive {
 
 TEST(PictureList, GifsOfTheDirectorySortedWithTheirFigures) {
   GifDrive d;
-  d.drive.write_file("DRAVGIF\\ALPHA.GIF", slurp(kCorpus + "hopper.gif"));
-  d.drive.write_file("DRAVGIF\\broken.gif", slurp(kCorpus + "chi.gif").substr(0, 3000));
+  d.drive.write_file("DRAVGIF\\ALPHA.GIF", harness::read_file(kCorpus + "hopper.gif"));
+  d.drive.write_file("DRAVGIF\\broken.gif", harness::read_file(kCorpus + "chi.gif").substr(0, 3000));
   d.drive.write_file("DRAVGIF\\notes.txt", "not a picture");
   d.drive.write_file("DRAVGIF\\fake.gif", "GIF89a but not really");
   d.drive.make_dir("DRAVGIF\\dir.gif");
@@ -98,7 +93,7 @@ TEST(CshowProgram, EnterShowsAPictureAKeyReturnsEscLeaves) {
 
 TEST(CshowProgram, ADamagedPictureGivesItsMessageOnTheList) {
   GifDrive d;
-  d.drive.write_file("DRAVGIF\\aaa.gif", slurp(kCorpus + "hopper.gif").substr(0, 700));
+  d.drive.write_file("DRAVGIF\\aaa.gif", harness::read_file(kCorpus + "hopper.gif").substr(0, 700));
   harness::Result r = d.run(terminal_key::Enter);
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.attr_at(4, 5), 0x70);

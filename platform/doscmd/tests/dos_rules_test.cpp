@@ -138,9 +138,7 @@ TEST(CopyRules, TheFileWrittenBesideTheTargetIsItsOwn) {
   EXPECT_EQ(d.read_file("T/ONE.B"), "new contents");
   EXPECT_EQ(d.read_file("T/two.b"), "two");
   EXPECT_EQ(d.read_file("T/two.b.copy-tmp"), "a host file of that name");
-  std::ifstream in(outside + "/victim");
-  std::string left((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(left, "outside file");
+  EXPECT_EQ(harness::read_file(outside + "/victim"), "outside file");
   fs::remove_all(outside);
 }
 

@@ -13,12 +13,7 @@ namespace {
 
 using harness::Drive;
 
-std::string corpus(const std::string& rel) {
-  std::ifstream in(harness::corpus_path(rel), std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string corpus(const std::string& rel) { return harness::read_file(harness::corpus_path(rel)); }
 
 TEST(PacedType, EscFinishesAtOnceWithTheFullSpeedScreenAndKeepsOtherKeys) {
   Drive d;

@@ -18,13 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using harness::Drive;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string trimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
@@ -35,7 +28,7 @@ std::string corpus(const std::string& name) { return std::string(AUDIO_CORPUS_DI
 // A WAV our sink closed properly: the sizes in the header match the file.
 // Gives the bytes of sound in it, or -1.
 long closed_wav_data(const std::string& path) {
-  std::string b = slurp(path);
+  std::string b = harness::read_file(path);
   if (b.size() < 44 || b.compare(0, 4, "RIFF") != 0 || b.compare(36, 4, "data") != 0) return -1;
   auto u32 = [&](std::size_t at) {
     return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |

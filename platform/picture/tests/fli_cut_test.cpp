@@ -11,6 +11,7 @@
 
 #include "ffmpeg_peer.h"
 #include "fli_decoder.h"
+#include "harness.h"
 
 using picture::FliAnimation;
 using Step = FliAnimation::Step;
@@ -32,8 +33,8 @@ void put16(std::vector<uint8_t>& b, std::size_t at, uint16_t v) {
 }
 
 std::vector<uint8_t> corpus() {
-  std::ifstream in(kCorpusFli, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::string bytes = harness::read_file(kCorpusFli);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 // Where each frame of a file starts (the corpus file has no prefix chunk).

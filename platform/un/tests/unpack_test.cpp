@@ -12,6 +12,7 @@
 
 #include "entry_check.h"
 #include "entry_name.h"
+#include "harness.h"
 #include "unpack.h"
 #include "zip_craft.h"
 
@@ -34,13 +35,6 @@ struct Recorder : un::Reporter {
     reasons.emplace_back(why);
   }
 };
-
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 unsigned perm_of(const fs::path& p) {
   struct stat st;
@@ -168,8 +162,8 @@ TEST_F(Unpack, WritesFilesDirectoriesAndPermissionBits) {
   EXPECT_EQ(out.files, 6);
   EXPECT_EQ(rec_.files, (std::vector<std::string>{"dravapp/DRAV.DVK", "MAIN.DVK", "secret.txt",
                                                   "deep/er/file.bin", "setid.exe", "empty.txt"}));
-  EXPECT_EQ(slurp(dest() / "dravapp/DRAV.DVK"), "program");
-  EXPECT_EQ(slurp(dest() / "deep/er/file.bin"), std::string("\0\1\2", 3));
+  EXPECT_EQ(harness::read_file(dest() / "dravapp/DRAV.DVK"), "program");
+  EXPECT_EQ(harness::read_file(dest() / "deep/er/file.bin"), std::string("\0\1\2", 3));
   EXPECT_EQ(perm_of(dest() / "dravapp/DRAV.DVK"), 0755u);
   EXPECT_EQ(perm_of(dest() / "MAIN.DVK"), 0644u);
   EXPECT_EQ(perm_of(dest() / "secret.txt"), 0600u);
@@ -200,7 +194,7 @@ TEST_F(Unpack, ReadsVolumesMadeByZip) {
   un::Outcome out = run((root_ / "peer.zip").string());
   EXPECT_TRUE(out.clean()) << out.detail;
   EXPECT_EQ(out.files, 2);
-  EXPECT_EQ(slurp(dest() / "dravsi/ONE.ANS"), art);
+  EXPECT_EQ(harness::read_file(dest() / "dravsi/ONE.ANS"), art);
   EXPECT_EQ(perm_of(dest() / "tool.exe"), 0755u);
 }
 
@@ -213,8 +207,8 @@ TEST_F(Unpack, ReplacesExistingNamesWhateverTheirCase) {
                                 {"DRAVAPP/NEW.TXT", S_IFREG | 0644, "2"}}));
   EXPECT_TRUE(out.clean());
   EXPECT_EQ(tree(dest()), (std::vector<std::string>{"DRAVAPP", "DRAVAPP/DRAV.DVK", "DRAVAPP/New.Txt"}));
-  EXPECT_EQ(slurp(dest() / "DRAVAPP/DRAV.DVK"), "new");
-  EXPECT_EQ(slurp(dest() / "DRAVAPP/New.Txt"), "2");
+  EXPECT_EQ(harness::read_file(dest() / "DRAVAPP/DRAV.DVK"), "new");
+  EXPECT_EQ(harness::read_file(dest() / "DRAVAPP/New.Txt"), "2");
 }
 
 TEST_F(Unpack, RefusesEveryUnsafeEntryAndWritesNothingOutside) {
@@ -266,10 +260,10 @@ TEST_F(Unpack, DoesNotWriteThroughLinksOnDisk) {
   EXPECT_TRUE(out.clean()) << out.detail;
   EXPECT_EQ(tree(root_ / "outside"), std::vector<std::string>{"victim.txt"});
   EXPECT_TRUE(fs::is_directory(fs::symlink_status(dest() / "dir")));
-  EXPECT_EQ(slurp(dest() / "dir/x.txt"), "x");
-  EXPECT_EQ(slurp(root_ / "outside/victim.txt"), "keep");
+  EXPECT_EQ(harness::read_file(dest() / "dir/x.txt"), "x");
+  EXPECT_EQ(harness::read_file(root_ / "outside/victim.txt"), "keep");
   EXPECT_FALSE(fs::is_symlink(dest() / "file.txt"));
-  EXPECT_EQ(slurp(dest() / "file.txt"), "replaced");
+  EXPECT_EQ(harness::read_file(dest() / "file.txt"), "replaced");
 }
 
 TEST_F(Unpack, DropsADamagedFileAndGoesOn) {
@@ -298,7 +292,7 @@ TEST_F(Unpack, DropsADamagedCompressedFileAndGoesOn) {
   }
   std::string cmd = "cd '" + src.string() + "' && zip -q -X ../peer.zip a.txt b.txt c.txt";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  std::string bytes = slurp(root_ / "peer.zip");
+  std::string bytes = harness::read_file(root_ / "peer.zip");
   const std::size_t b_at = bytes.find("PK\3\4", 4);  // b.txt's local header
   ASSERT_NE(b_at, std::string::npos);
   for (int i = 0; i < 16; ++i) bytes[b_at + 60 + i] = static_cast<char>(0xA5 ^ i);
@@ -308,7 +302,7 @@ TEST_F(Unpack, DropsADamagedCompressedFileAndGoesOn) {
   EXPECT_EQ(out.files, 2);
   EXPECT_EQ(rec_.failures, std::vector<std::string>{"b.txt"});
   EXPECT_EQ(tree(dest()), (std::vector<std::string>{"a.txt", "c.txt"}));
-  EXPECT_EQ(slurp(dest() / "c.txt"), slurp(src / "c.txt"));
+  EXPECT_EQ(harness::read_file(dest() / "c.txt"), harness::read_file(src / "c.txt"));
 }
 
 TEST_F(Unpack, DamagedOrMissingVolumes) {
@@ -341,7 +335,7 @@ TEST_F(Unpack, DamagedOrMissingVolumes) {
     EXPECT_FALSE(out.clean()) << c.what;
     // Whatever was written is whole: a cut file is never left behind.
     for (const std::string& f : tree(dest())) {
-      std::string body = slurp(dest() / f);
+      std::string body = harness::read_file(dest() / f);
       EXPECT_EQ(body.size(), 5000u) << c.what << ": " << f;
     }
   }
@@ -366,7 +360,7 @@ TEST_F(Unpack, HostileAndUtf8Names) {
   EXPECT_EQ(rec_.refusals, (std::vector<std::string>{hostile, "bell\x07/x.txt", "?.txt"}));
   EXPECT_EQ(rec_.details, (std::vector<std::string>{"", "", "U+65E5"}));
   EXPECT_EQ(tree(dest()), (std::vector<std::string>{"caf\x82.cp437", "caf\x82.txt", "ok.txt"}));
-  EXPECT_EQ(slurp(dest() / "caf\x82.txt"), "utf8");
+  EXPECT_EQ(harness::read_file(dest() / "caf\x82.txt"), "utf8");
 }
 
 // An entry whose data runs past its declared size is stopped there: a

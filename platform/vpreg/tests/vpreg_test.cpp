@@ -22,11 +22,6 @@ namespace {
 
 const std::string kCorpus = PACK_SHARED_CORPUS;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 TEST(VpregArguments, TheLinesThePackSendsAndTheOnesItDoesNot) {
   struct Case { std::vector<std::string> args; std::string music, animation, error; };
   const Case table[] = {
@@ -83,7 +78,7 @@ struct IntroDrive {
   explicit IntroDrive(const std::vector<uint8_t>& flc) : animation(flc) {
     drive.make_dir("DRAVTRO");
     drive.write_file("DRAVTRO\\DRAVTRO.DVK", std::string(flc.begin(), flc.end()));
-    drive.write_file("DRAVTRO\\DRAVTRO.MUS", slurp(kCorpus + "/mod/lind.mod"));
+    drive.write_file("DRAVTRO\\DRAVTRO.MUS", harness::read_file(kCorpus + "/mod/lind.mod"));
     drive.write_file("DRAVTRO\\vpreg.cfg", "device=sb\n");
   }
   harness::Result run(const std::vector<std::string>& args, const std::string& keys = "",

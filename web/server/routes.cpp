@@ -1,0 +1,122 @@
+// The server's pages and files (see routes.h): the tab's page, its assets,
+// the saved applications, and the recordings offered for replay.
+#include "routes.h"
+
+#include <array>
+#include <filesystem>
+
+#include "files.h"
+#include "registry.h"
+#include "tab.h"
+#include "text.h"
+
+namespace web {
+namespace {
+
+Response page(Registry& registry, const Request& request, const std::string&) {
+  const ServerConfig& config = registry.config;
+  std::string body;
+  if (registry.active >= config.sandbox.limits.max_sessions) {
+    read_whole(config.assets + "/busy.html", &body);
+    return reply(request, http::status::service_unavailable, "text/html; charset=utf-8", body);
+  }
+  if (!read_whole(config.assets + "/index.html", &body))
+    return reply(request, http::status::internal_server_error, "text/plain", "the page is missing from the build\n");
+  return reply(request, http::status::ok, "text/html; charset=utf-8", body);
+}
+
+Response asset(Registry& registry, const Request& request, const std::string& name) {
+  std::string body;
+  if (plain_name(name) && read_whole(registry.config.assets + "/" + name, &body))
+    return reply(request, http::status::ok, content_type(name), body);
+  return reply(request, http::status::not_found, "text/plain", "no such file\n");
+}
+
+// /download/TOKEN/NAME: a saved application of the tab with that token.
+Response download(Registry& registry, const Request& request, const std::string& rest) {
+  auto slash = rest.find('/');
+  if (slash != std::string::npos) {
+    auto it = registry.tabs.find(rest.substr(0, slash));
+    std::string name;
+    auto tab = it == registry.tabs.end() ? nullptr : it->second.lock();
+    std::string shown;
+    int fd = -1;
+    if (tab && url_unescape(rest.substr(slash + 1), &name) && plain_name(name) &&
+        tab->offered_file(name, &shown, &fd)) {
+      std::string body;
+      read_fd(fd, &body);
+      Response res{http::status::ok, request.version()};
+      res.set(http::field::content_type, "application/octet-stream");
+      res.set(http::field::content_disposition, "attachment; filename=\"" + shown + "\"");
+      res.set(http::field::cache_control, "no-store");
+      res.body() = std::move(body);
+      return res;
+    }
+  }
+  return reply(request, http::status::not_found, "text/plain", "no such application\n");
+}
+
+bool recording_name(const ServerConfig& config, const std::string& name) {
+  return !config.recordings.empty() && plain_name(name) && name.ends_with(".cast");
+}
+
+Response player(Registry& registry, const Request& request, const std::string& name) {
+  const ServerConfig& config = registry.config;
+  std::string body;
+  std::error_code ec;
+  if (recording_name(config, name) && std::filesystem::is_regular_file(config.recordings + "/" + name, ec) &&
+      read_whole(config.assets + "/play.html", &body))
+    return reply(request, http::status::ok, "text/html; charset=utf-8", body);
+  return reply(request, http::status::not_found, "text/plain", "no such recording\n");
+}
+
+Response recording(Registry& registry, const Request& request, const std::string& name) {
+  const ServerConfig& config = registry.config;
+  std::string body;
+  if (recording_name(config, name) && read_whole(config.recordings + "/" + name, &body))
+    return reply(request, http::status::ok, content_type(name), body);
+  return reply(request, http::status::not_found, "text/plain", "no such recording\n");
+}
+
+// /packs: the art packs a visitor may open, as JSON: {"packs":["A.ZIP",...]}.
+Response packs(Registry& registry, const Request& request, const std::string&) {
+  std::string body = "{\"packs\":[";
+  bool first = true;
+  for (const std::string& name : list_packs(registry.config.sandbox.packs_dir)) {
+    body += (first ? "\"" : ",\"") + json_escape(name) + "\"";
+    first = false;
+  }
+  body += "]}";
+  return reply(request, http::status::ok, "application/json", body);
+}
+
+constexpr std::array<Route, 7> kRoutes = {{
+    {"/", true, page},
+    {"/index.html", true, page},
+    {"/assets/", false, asset},
+    {"/download/", false, download},
+    {"/play/", false, player},
+    {"/casts/", false, recording},
+    {"/packs", true, packs},
+}};
+
+}  // namespace
+
+Response reply(const Request& request, http::status status, const std::string& type, std::string body) {
+  Response res{status, request.version()};
+  res.set(http::field::content_type, type);
+  res.set(http::field::cache_control, "no-store");
+  res.set("X-Content-Type-Options", "nosniff");
+  res.body() = std::move(body);
+  return res;
+}
+
+Response answer(Registry& registry, const Request& request, const std::string& target) {
+  for (const Route& route : kRoutes) {
+    if (route.whole ? target == route.prefix : target.starts_with(route.prefix))
+      return route.handle(registry, request, target.substr(route.prefix.size()));
+  }
+  return reply(request, http::status::not_found, "text/plain", "no such page\n");
+}
+
+}  // namespace web
