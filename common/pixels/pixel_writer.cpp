@@ -20,6 +20,7 @@
 #include "common/pixels/screen_mode.h"
 #include "common/pixels/sixel_image.h"
 #include "common/terminal/terminal_geometry.h"
+#include "common/terminal/terminal_setup.h"
 
 namespace pixel {
 namespace {
