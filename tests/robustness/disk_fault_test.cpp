@@ -25,9 +25,6 @@ namespace fs = std::filesystem;
 namespace robust {
 namespace {
 
-Key name(const char* n) { return {Key::Kind::Name, n}; }
-Key bytes(const char* b) { return {Key::Kind::Bytes, b}; }
-
 // A tmpfs of a few hundred kilobytes over a directory of the drive, holding
 // what the directory held (or nothing).
 class SmallDisk {
@@ -100,17 +97,6 @@ void widen_template(const std::string& path) {
   out[11] = static_cast<char>(record >> 8);
   out += descriptors + "\r\x1a";
   std::ofstream(path, std::ios::binary | std::ios::trunc) << out;
-}
-
-// The saved application as Debian's dbfread reads it: "records LNAME".
-std::string read_application(const std::string& path) {
-  return harness::shell_output("/usr/bin/python3 -c " +
-               harness::shell_quote("import sys, dbfread\nt = list(dbfread.DBF(sys.argv[1]))\nprint(len(t), t[0]['LNAME'] if t else '')") +
-               " " + harness::shell_quote(path) + " 2>&1");
-}
-
-Launch form(const PackDrive& d) {
-  return {d.host("DRAVPACK/dravapp/DRAV.DVK"), {}, d.host("DRAVPACK/dravapp"), {}, {}, {}};
 }
 
 void expect_restored(const ProgramRun& run) {

@@ -56,18 +56,6 @@ struct MashCase {
   std::function<void(ProgramRun&)> probe;  // shows the program still answers, before the way out
 };
 
-Launch in_pack(const PackDrive& d, const std::string& dos_dir, const std::string& program,
-               std::vector<std::string> args = {}) {
-  return {d.host(dos_dir + "/" + program), std::move(args), d.host(dos_dir), {}, {}, {}};
-}
-
-// The viewer, where this build has it.
-std::string cshow_program(const PackDrive& d) {
-  std::string shipped = d.host("DRAVPACK/dravgif/cshow.exe");
-  if (fs::exists(shipped)) return shipped;
-  return fs::exists(bin("cshow")) ? bin("cshow") : std::string();
-}
-
 // The prompt answers a command typed after the stream.
 void prompt_answers(ProgramRun& run) {
   harness::TmuxPane& pane = run.pane();
