@@ -125,10 +125,16 @@ TEST(FullDisk, TheFormSavesAfterRetryOnceThereIsRoom) {
   pane.type("y");
   ASSERT_TRUE(pane.wait_for("Append error: drav.dbf (insufficient disk space)")) << pane.capture();
   EXPECT_TRUE(pane.wait_for("(DOS Error 39)")) << pane.capture();
-  // Retry on the full disk fails again, and says so again.
-  pane.type("r");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(pane.wait_for("Append error: drav.dbf")) << pane.capture();
+  // Retry on the full disk fails again, and says so again: a new box,
+  // whose choice (where the cursor stands) is back on Quit. The choice is
+  // moved to Retry first, so that only a new box puts it back.
+  const int on_quit = pane.cursor_col();
+  pane.send({name("Right")});
+  ASSERT_TRUE(harness::wait_until([&] { return pane.cursor_col() != on_quit; })) << pane.capture();
+  pane.send({name("Enter")});
+  ASSERT_TRUE(harness::wait_until([&] { return pane.cursor_col() == on_quit; }))
+      << "no new box after the retry:\n" << pane.capture();
+  ASSERT_TRUE(pane.wait_for("Append error: drav.dbf (insufficient disk space)")) << pane.capture();
   disk.room();
   pane.type("r");
   ASSERT_TRUE(pane.wait_for("The name of saved file is : RIVERS.DVK")) << pane.capture();

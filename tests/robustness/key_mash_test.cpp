@@ -62,12 +62,11 @@ void prompt_answers(ProgramRun& run) {
   pane.press("Escape");
   pane.type("echo robust-probe-answer");
   pane.press("Enter");
-  bool answered = false;
-  for (int i = 0; i < 100 && !answered; ++i) {
+  const bool answered = harness::wait_until([&] {
     for (const auto& row : pane.rows())
-      if (row.rfind("robust-probe-answer", 0) == 0) answered = true;
-    if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  }
+      if (row.rfind("robust-probe-answer", 0) == 0) return true;
+    return false;
+  }, 3000);
   EXPECT_TRUE(answered) << "the prompt did not run a command typed after the keys\n" << pane.capture();
 }
 
@@ -169,7 +168,12 @@ TEST_P(KeyMash, RandomKeysThenTheWayOut) {
       run = std::make_unique<ProgramRun>(drive, launch);
       ++rounds;
       ASSERT_TRUE(run->wait_started()) << run->pane().capture();
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the first screen is up
+      // The keys start once the first screen is up: the console has the
+      // terminal (the alternate screen) and something is drawn on it.
+      ASSERT_TRUE(harness::wait_until([&] {
+        return run->pane().format("#{alternate_on}") == "1" &&
+               run->pane().capture().find_first_not_of(" \n") != std::string::npos;
+      })) << "no first screen:\n" << run->pane().capture();
       size_t from = at;
       at = send_stream(*run, keys, at, pacing);
       if (!run->ended()) break;
