@@ -26,7 +26,7 @@
 namespace segment {
 
 constexpr uint32_t kMagic = 0x44524156;  // "DRAV"
-constexpr uint32_t kVersion = 7;
+constexpr uint32_t kVersion = 8;
 constexpr int kKeyQueue = 256;
 constexpr int kDirLength = 128;
 
@@ -68,6 +68,11 @@ struct Segment {
   // What the music runner plays, for any program to show (music_status.h:
   // the one part written while another program reads).
   music_status::Shared music;
+
+  // The sound layer's note that no device plays ("No sound device ...;
+  // playing silently") has been given in this run: it is given once, by
+  // the first program that finds no device.
+  uint8_t sound_noted;
 };
 
 // The segment of this process: attaches to PACK_CONSOLE or creates one.

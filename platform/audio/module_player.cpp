@@ -47,7 +47,7 @@ ModulePlayer::ModulePlayer() = default;
 ModulePlayer::~ModulePlayer() { stop(); }
 
 void ModulePlayer::start(std::unique_ptr<ModuleEngine> engine, const SampleFormat& format,
-                         bool looping, std::unique_ptr<Output> output) {
+                         LoopMode mode, std::unique_ptr<Output> output) {
   stop();
   if (!engine) return;
   format_ = format;
@@ -58,14 +58,16 @@ void ModulePlayer::start(std::unique_ptr<ModuleEngine> engine, const SampleForma
   engine->apply(render_settings_from_environment(&complaints));
   for (const std::string& complaint : complaints) note(complaint + "; the default is used");
   output_ = output ? std::move(output) : open_output();
-  engine->set_looping(looping && output_->paced());
+  paced_ = output_->paced();
+  engine->set_loop_mode(paced_ || mode != LoopMode::Repeat ? mode : LoopMode::All);
   engine_ = std::move(engine);
   add_playing(this);
   Output::Fill pull = [this](uint8_t* out, std::size_t frames) { return fill(out, frames); };
   if (!output_->start(format_, pull)) {
     // The note is given; the song goes on in silence at its own pace.
     output_ = make_silent_output();
-    engine_->set_looping(looping);
+    paced_ = true;
+    engine_->set_loop_mode(mode);
     output_->start(format_, pull);
   }
 }
@@ -139,6 +141,30 @@ void ModulePlayer::step_subsong(int delta) {
   if (target < 0 || target >= engine_->info().subsongs) return;
   engine_->select_subsong(target);
   drop_block();
+}
+
+void ModulePlayer::set_loop_mode(LoopMode mode) {
+  std::lock_guard lock(mutex_);
+  if (!engine_) return;
+  engine_->set_loop_mode(paced_ || mode != LoopMode::Repeat ? mode : LoopMode::All);
+  // A render that stopped where the old mode ended goes on, if the output
+  // has not yet played out.
+  engine_ended_ = false;
+}
+
+LoopMode ModulePlayer::loop_mode() const {
+  std::lock_guard lock(mutex_);
+  return engine_ ? engine_->loop_mode() : LoopMode::All;
+}
+
+void ModulePlayer::set_channel_muted(int channel, bool muted) {
+  std::lock_guard lock(mutex_);
+  if (engine_) engine_->set_channel_muted(channel, muted);
+}
+
+bool ModulePlayer::channel_muted(int channel) const {
+  std::lock_guard lock(mutex_);
+  return engine_ && engine_->channel_muted(channel);
 }
 
 void ModulePlayer::apply(const RenderSettings& settings) {

@@ -9,8 +9,9 @@
 // A player still playing when the program leaves through exit() is stopped
 // by an exit handler of the library (a WAV file is then closed properly).
 //
-// Looping on an output that is not paced (the WAV sink) plays one pass: a
-// loop rendered as fast as decoding runs would only fill the disk.
+// Repeating on an output that is not paced (the WAV sink) plays one pass of
+// every subsong: a loop rendered as fast as decoding runs would only fill
+// the disk.
 #pragma once
 #include <atomic>
 #include <memory>
@@ -35,8 +36,13 @@ class ModulePlayer {
   // Starts playing on the output of PACK_AUDIO (or on `output` when given).
   // When the device cannot play, a note has been given and the song goes on
   // in silence, so the caller never has to care.
-  void start(std::unique_ptr<ModuleEngine> engine, const SampleFormat& format, bool looping,
+  void start(std::unique_ptr<ModuleEngine> engine, const SampleFormat& format, LoopMode mode,
              std::unique_ptr<Output> output = nullptr);
+  // Looping: LoopMode::Repeat; else LoopMode::All.
+  void start(std::unique_ptr<ModuleEngine> engine, const SampleFormat& format, bool looping,
+             std::unique_ptr<Output> output = nullptr) {
+    start(std::move(engine), format, looping ? LoopMode::Repeat : LoopMode::All, std::move(output));
+  }
   void stop();
   bool playing() const { return engine_ != nullptr; }
 
@@ -59,6 +65,11 @@ class ModulePlayer {
   // past the first or the last.
   void step_subsong(int delta);
 
+  void set_loop_mode(LoopMode mode);
+  LoopMode loop_mode() const;
+  void set_channel_muted(int channel, bool muted);
+  bool channel_muted(int channel) const;
+
   void apply(const RenderSettings& settings);
   RenderSettings settings() const;
   std::vector<PatternCell> pattern_cells(int pattern, int first_row, int rows, int first_channel,
@@ -77,6 +88,7 @@ class ModulePlayer {
   std::size_t block_frames_ = 0;      // frames in it
   std::size_t block_used_ = 0;        // frames already handed out
   bool engine_ended_ = false;
+  bool paced_ = true;                 // of the output playing
   std::atomic<int> volume_{100};
   bool paused_ = false;
 };

@@ -35,6 +35,9 @@ class Painter {
 // Attributes, background blue.
 constexpr uint8_t kFrameAttr = 0x1B, kLabel = 0x17, kValue = 0x1F, kTitle = 0x1E, kDim = 0x18;
 constexpr uint8_t kLow = 0x1A, kMid = 0x1E, kHigh = 0x1C;
+// The selected channel's number: black on cyan; a muted channel's pattern
+// cells: dark grey.
+constexpr uint8_t kSelected = 0x30, kMutedCell = 0x08;
 // The row playing now in the pattern view: on cyan.
 constexpr uint8_t kCurrentRowBackground = 0x30;
 

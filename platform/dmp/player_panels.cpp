@@ -86,18 +86,27 @@ std::string number(int value, int width) {
   return buf;
 }
 
-void draw_channels_panel(Painter& p, const audio::ModuleInfo& info, const audio::ModulePosition& pos) {
-  for (int r = kFirstPanelRow; r <= kLastPanelRow; ++r) p.put(r, kPanelDivider, kSingleV, kFrameAttr);
-  const int shown_channels = std::min(info.channels, kMaxChannelsShown);
-  const bool two_columns = shown_channels > kPanelRows;
-  const int bar_width = two_columns ? 15 : 34;
-  for (int c = 0; c < shown_channels; ++c) {
+void draw_channels_panel(Painter& p, const audio::ModuleInfo& info, const audio::ModulePosition& pos,
+                         const ViewState& state) {
+  // Up to 30 channels beside the names, in one column or two; more take
+  // the whole panel, in as many columns of 15 as they need.
+  const int channels = std::max(0, info.channels);
+  const bool beside_names = channels <= kChannelsBesideNames;
+  const int columns = std::max(1, (channels + kPanelRows - 1) / kPanelRows);
+  const int column_width = beside_names ? (columns > 1 ? 19 : 38) : (kCols - 2) / columns;
+  const int bar_width = std::max(1, column_width - 4);
+  for (int c = 0; c < channels; ++c) {
     const int row = kFirstPanelRow + c % kPanelRows;
-    const int col = 1 + (c / kPanelRows) * 19;
-    p.text(row, col, number(c + 1, 2), kLabel);
+    const int col = 1 + (c / kPanelRows) * column_width;
+    const bool muted = channel_muted(state, c);
+    const bool selected = c == state.selected_channel;
+    const uint8_t label = selected ? kSelected : muted ? kDim : kLabel;
+    p.text(row, col, number(c + 1, 2), label);
     const double level = c < static_cast<int>(pos.levels.size()) ? pos.levels[static_cast<std::size_t>(c)] : 0;
-    draw_bar(p, row, col + 3, bar_width, level_fraction(level));
+    draw_bar(p, row, col + 3, bar_width, muted ? 0 : level_fraction(level));
   }
+  if (!beside_names) return;
+  for (int r = kFirstPanelRow; r <= kLastPanelRow; ++r) p.put(r, kPanelDivider, kSingleV, kFrameAttr);
   const bool instruments = !info.instrument_names.empty();
   const std::vector<std::string>& names = instruments ? info.instrument_names : info.sample_names;
   draw_name_list(p, names, 0, kFirstPanelRow, kPanelRows, kPanelDivider + 1, kCols - 2 - kPanelDivider,
@@ -113,7 +122,9 @@ void draw_pattern_panel(Painter& p, const audio::ModuleInfo& info, const audio::
   for (int c = 0; c < channels; ++c) {
     const int col = 6 + c * (kPatternCellWidth + 1);
     p.put(top, col - 1, kSingleV, kFrameAttr);
-    p.text(top, col + 2, "Channel " + std::to_string(state.first_channel + c + 1), kLabel);
+    const int channel = state.first_channel + c;
+    p.text(top, col + 2, "Channel " + std::to_string(channel + 1),
+           channel == state.selected_channel ? kSelected : channel_muted(state, channel) ? kDim : kLabel);
   }
   if (state.first_channel > 0) p.put(top, 1, kLeftArrow, kTitle);
   if (state.first_channel + channels < info.channels) p.put(top, kCols - 2, kRightArrow, kTitle);
@@ -133,9 +144,11 @@ void draw_pattern_panel(Painter& p, const audio::ModuleInfo& info, const audio::
       const std::size_t at = static_cast<std::size_t>(r * kPatternChannels + c);
       if (at >= state.pattern.size()) continue;
       const audio::PatternCell& cell = state.pattern[at];
+      const bool muted = channel_muted(state, state.first_channel + c);
       for (std::size_t i = 0; i < cell.text.size() && i < std::size_t(kPatternCellWidth); ++i) {
         const char kind = i < cell.kinds.size() ? cell.kinds[i] : ' ';
-        p.put(screen_row, col + static_cast<int>(i), static_cast<uint8_t>(cell.text[i]), background | kind_attr(kind));
+        p.put(screen_row, col + static_cast<int>(i), static_cast<uint8_t>(cell.text[i]),
+              background | (muted ? kMutedCell : kind_attr(kind)));
       }
     }
   }
@@ -190,6 +203,17 @@ int scroll_limit(const audio::ModuleInfo& info, View view) {
 }
 
 int first_channel_limit(const audio::ModuleInfo& info) { return std::max(0, info.channels - kPatternChannels); }
+
+int first_channel_showing(int first_channel, int selected) {
+  if (selected < first_channel) return selected;
+  if (selected >= first_channel + kPatternChannels) return selected - kPatternChannels + 1;
+  return first_channel;
+}
+
+bool channel_muted(const ViewState& state, int channel) {
+  return channel >= 0 && channel < static_cast<int>(state.muted.size()) &&
+         state.muted[static_cast<std::size_t>(channel)];
+}
 
 std::vector<std::string> message_lines(const std::string& utf8_message) {
   std::vector<std::string> lines;

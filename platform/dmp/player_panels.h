@@ -12,7 +12,10 @@ std::string screen_text(const std::string& utf8);
 // "007" for 7 at width 3.
 std::string number(int value, int width);
 
-void draw_channels_panel(Painter& p, const audio::ModuleInfo& info, const audio::ModulePosition& pos);
+bool channel_muted(const ViewState& state, int channel);
+
+void draw_channels_panel(Painter& p, const audio::ModuleInfo& info, const audio::ModulePosition& pos,
+                         const ViewState& state);
 void draw_pattern_panel(Painter& p, const audio::ModuleInfo& info, const audio::ModulePosition& pos,
                         const ViewState& state);
 void draw_message_panel(Painter& p, const audio::ModuleInfo& info, const ViewState& state);

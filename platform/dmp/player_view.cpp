@@ -26,7 +26,7 @@ constexpr int kKeysRow = kStateRow + 1;
 
 constexpr const char* kViewNames[kViews] = {"Channels", "Pattern", "Message", "Names"};
 
-void draw_frame(Painter& p, View view) {
+void draw_frame(Painter& p, View view, bool divided) {
   for (int r = 0; r < kRows; ++r) p.run(r, 0, kCols, ' ', kValue);
   p.put(0, 0, kTopLeft, kFrameAttr);
   p.run(0, 1, kCols - 2, kDoubleH, kFrameAttr);
@@ -41,18 +41,18 @@ void draw_frame(Painter& p, View view) {
     p.run(r, 1, kCols - 2, kSingleH, kFrameAttr);
     p.put(r, kCols - 1, kTeeRight, kFrameAttr);
   }
-  if (view == View::Channels || view == View::Names) p.put(kNoteRow, 39, kTeeUp, kFrameAttr);
+  if ((view == View::Channels && divided) || view == View::Names) p.put(kNoteRow, 39, kTeeUp, kFrameAttr);
   p.put(kRows - 1, 0, kBottomLeft, kFrameAttr);
   p.run(kRows - 1, 1, kCols - 2, kDoubleH, kFrameAttr);
   p.put(kRows - 1, kCols - 1, kBottomRight, kFrameAttr);
 }
 
-// " 1 Channels  2 Pattern  3 Message  4 Names ", the view shown bright.
+// " F1 Channels  F2 Pattern  F3 Message  F4 Names ", the view shown bright.
 void draw_view_names(Painter& p, View view) {
   int col = 2;
   for (int v = 0; v < kViews; ++v) {
     const bool shown = static_cast<int>(view) == v;
-    col = p.text(kViewsRow, col, " " + std::to_string(v + 1) + " ", shown ? kTitle : kLabel);
+    col = p.text(kViewsRow, col, " F" + std::to_string(v + 1) + " ", shown ? kTitle : kLabel);
     col = p.text(kViewsRow, col, kViewNames[v], shown ? kTitle : kLabel);
     col = p.text(kViewsRow, col, " ", kLabel) + 1;
   }
@@ -76,10 +76,7 @@ void draw_header(Painter& p, const audio::ModuleInfo& info, const audio::ModuleP
   col = p.text(2, 2, "Format   ", kLabel);
   p.text(2, col, screen_text(info.format), kValue, 54);
   col = p.text(2, 56, "Channels ", kLabel);
-  std::string channels = std::to_string(info.channels);
-  if (info.channels > kMaxChannelsShown && state.view == View::Channels)
-    channels += " (" + std::to_string(kMaxChannelsShown) + " shown)";
-  p.text(2, col, channels, kValue);
+  p.text(2, col, std::to_string(info.channels), kValue);
 
   col = p.text(3, 2, "Order    ", kLabel);
   col = p.text(3, col, number(pos.order, 3) + "/" + number(info.orders, 3), kValue);
@@ -102,28 +99,43 @@ void draw_header(Painter& p, const audio::ModuleInfo& info, const audio::ModuleP
   p.text(4, col + 45, std::to_string(std::min(100, static_cast<int>(fraction * 100))) + "%", kValue);
 }
 
+// Text padded or cut to a field's width.
+std::string field(std::string text, std::size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+// One setting in its column: a label, then its value in a field wide
+// enough for every value it takes.
+void draw_setting(Painter& p, int col, const char* label, const std::string& value, std::size_t width) {
+  col = p.text(kStateRow, col, label, kLabel);
+  p.text(kStateRow, col + 1, field(value, width), kValue);
+}
+
 void draw_state(Painter& p, const ViewState& state) {
-  const char* words[] = {"Playing", "Paused ", "Ended  "};
-  int col = p.text(kStateRow, 2, words[static_cast<int>(state.state)],
-                   state.state == PlayState::Playing ? kTitle : kHigh);
-  col = p.text(kStateRow, col + 3, "Volume ", kLabel);
-  col = p.text(kStateRow, col, std::to_string(state.volume) + "%", kValue);
-  col = p.text(kStateRow, col + 3, "Out ", kLabel);
-  p.text(kStateRow, col, state.output, kValue);
+  // Fixed columns: "Playing Vol 100% Out none Loop repeat Filter 8 Stereo 100% Ramp -1 Amiga off".
+  const char* words[] = {"Playing", "Paused", "Ended"};
+  p.text(kStateRow, 2, field(words[static_cast<int>(state.state)], 7),
+         state.state == PlayState::Playing ? kTitle : kHigh);
+  draw_setting(p, 10, "Vol", std::to_string(state.volume) + "%", 4);
+  draw_setting(p, 19, "Out", output_label(state.output), 4);
+  draw_setting(p, 28, "Loop", audio::loop_mode_name(state.loop), 6);
   const audio::RenderSettings& s = state.settings;
-  col = p.text(kStateRow, 36, "Filter ", kLabel);
-  col = p.text(kStateRow, col, std::to_string(s.filter_taps), kValue);
-  col = p.text(kStateRow, col + 2, "Stereo ", kLabel);
-  col = p.text(kStateRow, col, std::to_string(s.stereo_percent) + "%", kValue);
-  col = p.text(kStateRow, col + 2, "Ramp ", kLabel);
-  col = p.text(kStateRow, col, std::to_string(s.ramping), kValue);
-  col = p.text(kStateRow, col + 2, "Amiga ", kLabel);
-  p.text(kStateRow, col, s.amiga ? "on" : "off", kValue);
-  p.text(kKeysRow, 2, "Esc end  Space pause  \x1B\x1A order  PgUp PgDn subsong  +- vol  Tab view  F S R A",
+  draw_setting(p, 40, "Filter", std::to_string(s.filter_taps), 1);
+  draw_setting(p, 49, "Stereo", std::to_string(s.stereo_percent) + "%", 4);
+  draw_setting(p, 61, "Ramp", std::to_string(s.ramping), 2);
+  draw_setting(p, 69, "Amiga", s.amiga ? "on" : "off", 3);
+  p.text(kKeysRow, 2,
+         "Esc Spc \x1B\x1A order PgUp/Dn song \x18\x19 chan q mute s solo 1-0 L loop Tab F1-4 FERA",
          kLabel);
 }
 
 }  // namespace
+
+std::string output_label(const std::string& name) {
+  if (name == "stream") return "web";
+  return name.substr(0, 4);
+}
 
 std::string clock_text(double seconds) {
   if (!(seconds > 0)) seconds = 0;
@@ -142,11 +154,11 @@ int bar_cells(double fraction, int width) {
 void draw_player(const audio::ModuleInfo& info, const audio::ModulePosition& pos,
                  const ViewState& state, Frame& frame) {
   Painter p(frame);
-  draw_frame(p, state.view);
+  draw_frame(p, state.view, info.channels <= kChannelsBesideNames);
   draw_view_names(p, state.view);
   draw_header(p, info, pos, state);
   switch (state.view) {
-    case View::Channels: draw_channels_panel(p, info, pos); break;
+    case View::Channels: draw_channels_panel(p, info, pos, state); break;
     case View::Pattern: draw_pattern_panel(p, info, pos, state); break;
     case View::Message: draw_message_panel(p, info, state); break;
     case View::Names: draw_names_panel(p, info, state); break;

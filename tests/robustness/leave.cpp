@@ -31,7 +31,7 @@ const Answer kAnswers[] = {
     {"Do not put", "installer's path question (the default)", {name("Escape"), name("Enter")}},
     {"press any key to return", "now playing", {bytes("x")}},
     {"Press any key to return", "viewer's note", {bytes("x")}},
-    {"Esc end  Space pause", "module player", {name("Escape")}},
+    {"Esc Spc", "module player", {name("Escape")}},
     {"Press ESC to Exit", "form page", {name("Escape")}},
 };
 

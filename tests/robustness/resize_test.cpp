@@ -45,7 +45,7 @@ const Shown kScreens[] = {
      [](const PackDrive& d) { return in_pack(d, "ZIP", "dravstall"); }, {{{}, "Would you like to continue"}}},
     {"module player, paused", {},
      [](const PackDrive& d) { return in_pack(d, "DRAVPACK/dravmodz", "dmp.exe", {"-l", "orbital"}); },
-     {{{}, "Esc end"}, {{bytes(" ")}, "Paused"}}},
+     {{{}, "Esc Spc"}, {{bytes(" ")}, "Paused"}}},
     {"statement viewer under the front end", {},
      [](const PackDrive& d) { return in_pack(d, "DRAVPACK", "dravpack.exe"); },
      {{{}, "Do you have a sound card?"}, {{bytes("n"), name("Enter")}, "5. Exit"}, {{name("Enter")}, "Esc"}}},

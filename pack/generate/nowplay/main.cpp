@@ -1,7 +1,7 @@
 // The runner songs' program (NAME.dvk in dravmodz, run as NAME.exe by the
 // music runner while it plays NAME's module): a "now playing" screen with
-// the song's title, the time it has played and a bar of lights per
-// channel, drawn live from what the runner publishes in the console
+// the song's title, the time it has played, the subsong and order playing
+// and a bar of lights per channel, drawn live from what the runner publishes in the console
 // segment, until a key ends it.
 #include <cstdio>
 #include <string>
@@ -49,12 +49,14 @@ void draw_plain_title(std::string_view title) {
 constexpr int kRefreshMs = 50;
 constexpr int kBarsLeft = kLeft + 3, kBarsWidth = kRight - kLeft - 5;
 constexpr int kBarsBottom = kTop + 10;
+// The subsong and order, between "now playing" and the time.
+constexpr int kWhereCol = (kLeft + kRight) / 2 + 1 - static_cast<int>(nowplay::kWhereWidth) / 2;
 
 // What is on the screen, so that only what changed is written.
 struct Shown {
   int lights[music_status::kMaxChannels] = {};
   int bars = -1, bar_width = 0;
-  std::string time;
+  std::string time, where;
 };
 
 void draw_bar_lights(int col, int width, int from, int to, bool lit) {
@@ -78,6 +80,13 @@ void draw_live(const music_status::Fields& now, Shown& shown) {
     WriteText(time);
     shown.time = time;
   }
+  const std::string where = nowplay::where_text(now);
+  if (shown.where != where) {
+    GotoXY(kWhereCol, kTop + 2);
+    SetColour(Palette.colour2);
+    WriteText(where);
+    shown.where = where;
+  }
   const nowplay::BarLayout layout = nowplay::bar_layout(now.playing ? now.channels : 0, kBarsWidth);
   if (layout.bars != shown.bars || layout.bar_width != shown.bar_width) {
     // Another song shape: the whole equaliser again.
@@ -85,7 +94,7 @@ void draw_live(const music_status::Fields& now, Shown& shown) {
       GotoXY(kBarsLeft, kBarsBottom - level);
       WriteText(std::string(static_cast<std::size_t>(kBarsWidth), ' '));
     }
-    shown = Shown{{}, layout.bars, layout.bar_width, shown.time};
+    shown = Shown{{}, layout.bars, layout.bar_width, shown.time, shown.where};
   }
   const int used = layout.bars * (layout.bar_width + 1) - 1;
   const int first_col = kBarsLeft + (kBarsWidth - used) / 2;

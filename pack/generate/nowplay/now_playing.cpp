@@ -1,9 +1,11 @@
-// Finding the song of a runner program by its name.
+// Finding the song of a runner program by its name; the equaliser's and
+// the position line's layout.
 #include "now_playing.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 
 namespace nowplay {
 
@@ -36,6 +38,19 @@ BarLayout bar_layout(int channels, int width) {
   layout.bars = std::clamp(channels, 0, width / 2);
   if (layout.bars > 0) layout.bar_width = std::clamp(width / layout.bars - 1, 1, kWidestBar);
   return layout;
+}
+
+std::string where_text(const music_status::Fields& now) {
+  std::string text(kWhereWidth, ' ');
+  if (!now.playing) return text;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "song %u of %u  order %03u/%03u", unsigned(now.subsong), unsigned(now.subsongs),
+                unsigned(now.order), unsigned(now.orders));
+  const std::string made = buf;
+  // Centred in the field; a count past 999 takes more room and is cut.
+  const std::size_t pad = made.size() < kWhereWidth ? (kWhereWidth - made.size()) / 2 : 0;
+  text.replace(pad, std::min(made.size(), kWhereWidth - pad), made.substr(0, kWhereWidth - pad));
+  return text;
 }
 
 }  // namespace nowplay

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/segment/music_status.h"
 #include "content.h"
 
 namespace nowplay {
@@ -27,5 +28,10 @@ struct BarLayout {
   int bars = 0, bar_width = 0;
 };
 BarLayout bar_layout(int channels, int width);
+
+// "song 1 of 2  order 003/018" for what plays, blanks of the same width
+// when nothing does: always kWhereWidth characters.
+constexpr std::size_t kWhereWidth = 26;
+std::string where_text(const music_status::Fields& now);
 
 }  // namespace nowplay

@@ -1,5 +1,5 @@
 // The now-playing screen under the music runner, in a tmux pane: the title
-// the runner publishes, the elapsed time going on, lights that move with
+// the runner publishes, the elapsed time and the order going on, lights that move with
 // the music and are gone in its silent stretch; a key ends it and the
 // runner.
 #include <gtest/gtest.h>
@@ -54,12 +54,16 @@ TEST(NowPlayingLive, LightsMoveWithTheMusicAndGoInSilence) {
   EXPECT_GE(pictures.size(), 3u) << screen;
   EXPECT_NE(harness::capture_row(screen, 7).find("00:0"), std::string::npos) << harness::capture_row(screen, 7);
   EXPECT_EQ(harness::capture_row(screen, 7).find("--:--"), std::string::npos);
+  // The subsong and order, on the same row (the first pattern lasts 3.84 s).
+  EXPECT_NE(harness::capture_row(screen, 7).find("song 1 of 1  order 000/002"), std::string::npos)
+      << harness::capture_row(screen, 7);
 
   // The silent stretch begins at 3.36 s of music: no light then, and the
   // time has gone on.
   ASSERT_TRUE(pane.wait_for("00:04", 4000)) << pane.capture();
   screen = pane.capture();
   EXPECT_EQ(lit_cells(screen), 0) << screen;
+  EXPECT_NE(harness::capture_row(screen, 7).find("order 001/002"), std::string::npos) << harness::capture_row(screen, 7);
 
   pane.send_keys("x", true);
   EXPECT_TRUE(pane.wait_for("runner-status-0", 3000)) << pane.capture();

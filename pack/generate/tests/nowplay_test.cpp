@@ -65,6 +65,23 @@ TEST(NowPlaying, LightsAndBars) {
   }
 }
 
+TEST(NowPlaying, WhereTheSongIs) {
+  music_status::Fields now{};
+  EXPECT_EQ(nowplay::where_text(now), std::string(nowplay::kWhereWidth, ' '));
+  now.playing = 1;
+  now.subsong = 2;
+  now.subsongs = 3;
+  now.order = 7;
+  now.orders = 18;
+  EXPECT_EQ(nowplay::where_text(now), "song 2 of 3  order 007/018");
+  now.subsong = now.subsongs = 1;
+  now.order = 12345;
+  now.orders = 40000;
+  const std::string wide = nowplay::where_text(now);
+  EXPECT_EQ(wide.size(), nowplay::kWhereWidth);
+  EXPECT_EQ(wide.rfind("song 1 of 1  order 12345/", 0), 0u) << wide;
+}
+
 TEST(NowPlaying, ShowsTheTitleOfItsSongAndEndsAtAKey) {
   harness::Drive drive;
   drive.make_dir("DRAVPACK\\dravmodz");

@@ -96,15 +96,16 @@ TEST(Subsongs, PositionSaysWhichAndSelectingOneGoesOnToTheNext) {
   EXPECT_EQ(engine->position().order, 2);
   EXPECT_EQ(engine->position().subsong, 1);
   // Selecting the last plays it from its start, then the song ends. The
-  // library ends each subsong played alone with a tenth of a second.
+  // library ends the last thing it plays with a tenth of a second of fade.
   constexpr double kTail = 0.1;
   engine->select_subsong(2);
   EXPECT_EQ(engine->position().order, 4);
   EXPECT_EQ(engine->position().subsong, 2);
   EXPECT_NEAR(play(60) / 48000.0, 7.68 + kTail, 0.03);
-  // Selecting the first goes on through the second and the third.
+  // Selecting the first goes on through the second and the third, each
+  // straight after the one before, without the fade between them.
   engine->select_subsong(0);
-  EXPECT_NEAR(play(60) / 48000.0, 3.84 + 5.76 + 7.68 + 3 * kTail, 0.03);
+  EXPECT_NEAR(play(60) / 48000.0, 3.84 + 5.76 + 7.68 + kTail, 0.03);
 
   EXPECT_EQ(audio::subsong_of_order({0, 2, 4}, 3), 1);
   EXPECT_EQ(audio::subsong_of_order({0, 2, 4}, 9), 2);

@@ -151,6 +151,27 @@ TestModule three_song_module() {
   return m;
 }
 
+TestModule jump_fragment_module() {
+  TestModule m;
+  m.title = "Jumps and a fragment";
+  m.sample_names = {"lead", "bass"};
+  const auto notes = [](int rows, int base) {
+    TestPattern p;
+    p.rows = rows;
+    for (int row = 0; row < rows; row += 4)
+      for (int ch = 0; ch < 4; ++ch) p.events.push_back({row, ch, base + 3 * ch + (row / 4) % 5, 1 + ch % 2, 40, 0, 0});
+    return p;
+  };
+  constexpr int kJump = 2;  // B: position jump
+  TestPattern first = notes(32, 48);
+  first.events.push_back({31, 0, -1, 0, -1, kJump, 2});
+  TestPattern looping = notes(48, 55);
+  looping.events.push_back({47, 0, -1, 0, -1, kJump, 4});
+  m.patterns = {first, notes(8, 60), notes(16, 52), looping};
+  m.order = {0, 1, 2, kEndOrder, 3};
+  return m;
+}
+
 TestModule notes_then_silence_module() {
   TestModule m;
   m.title = "Quiet in the middle";

@@ -42,6 +42,14 @@ std::string write_it(const TestModule& m);
 // few seconds of notes on four channels.
 TestModule three_song_module();
 
+// Two songs and a fragment between them. Song 1: order 0 (32 rows, 3.84 s)
+// jumps over order 1 to order 2 (16 rows) and ends at the end marker of
+// order 3. Order 1 (8 rows, 0.96 s), which only that jump skips, is the
+// fragment the library counts as a subsong of its own. Song 2: order 4
+// (48 rows, 5.76 s), which loops to itself.
+constexpr double kJumpSongSeconds = 5.76, kFragmentSeconds = 0.96, kLoopingSongSeconds = 5.76;
+TestModule jump_fragment_module();
+
 // Notes on four channels with volumes changing every other row for
 // kSoundSeconds, cut, then silence to the end of kSilentSeconds more; with
 // a song message of two lines ("Greetings to all", "who listen").

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -39,7 +40,9 @@ class Dmp : public testing::Test {
   Drive drive_;
 };
 
-// Every corpus module through the whole program equals openmpt123's render.
+// Every corpus module through the whole program equals openmpt123's render,
+// with the Amiga resampler and without: where the library's render changes
+// with its ctl, ours changes the same way, byte for byte.
 class DmpCorpus : public Dmp, public testing::WithParamInterface<std::string> {};
 
 TEST_P(DmpCorpus, PlaysToItsEndAndEqualsOpenmpt123) {
@@ -47,19 +50,35 @@ TEST_P(DmpCorpus, PlaysToItsEndAndEqualsOpenmpt123) {
   const std::string base = name.substr(0, name.find('.'));
   add_module(name, name);
   audio_test::TempDir out;
-  harness::Result r = run({"-l", base}, "wav:" + out.file("dmp.wav"));
-  ASSERT_FALSE(r.timed_out);
-  EXPECT_EQ(r.status, 0) << r.errors;
-  EXPECT_EQ(trimmed(r.row_text(22)).substr(0, 9), "\u2551 Ended");
+  audio_test::WavFile plain;
+  for (const char* amiga : {"0", "1"}) {
+    Drive::Options o;
+    o.start_dir = "\\PACK\\DRAVMODZ";
+    o.env["PACK_AUDIO"] = "wav:" + out.file("dmp.wav");
+    o.env["PACK_AUDIO_AMIGA"] = amiga;
+    o.timeout_seconds = 30;
+    harness::Result r = drive_.run(harness::bin_path("dmp"), o, {"-l", base});
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(trimmed(r.row_text(22)).substr(0, 9), "\u2551 Ended");
 
-  audio_test::WavFile ours, peer;
-  std::string error;
-  ASSERT_TRUE(audio_test::read_wav(out.file("dmp.wav"), ours, &error)) << error;
-  ASSERT_TRUE(audio_test::peer_render(audio_test::corpus_module(name), 48000, 2, peer, &error)) << error;
-  EXPECT_EQ(ours.rate, 48000);
-  EXPECT_EQ(ours.channels, 2);
-  ASSERT_EQ(ours.frames(), peer.frames());
-  EXPECT_TRUE(ours.data == peer.data);
+    audio_test::WavFile ours, peer;
+    std::string error;
+    ASSERT_TRUE(audio_test::read_wav(out.file("dmp.wav"), ours, &error)) << error;
+    ASSERT_TRUE(audio_test::peer_render(audio_test::corpus_module(name), 48000, 2, peer, &error,
+                                        std::string("--ctl render.resampler.emulate_amiga=") + amiga))
+        << error;
+    EXPECT_EQ(ours.rate, 48000);
+    EXPECT_EQ(ours.channels, 2);
+    ASSERT_EQ(ours.frames(), peer.frames()) << "Amiga " << amiga;
+    EXPECT_TRUE(ours.data == peer.data) << "Amiga " << amiga;
+    if (*amiga == '0') plain = peer;
+    // Which modules the ctl changes is the library's say (a ProTracker
+    // module with notes outside ProTracker's range is taken as made on a
+    // PC and left alone); shown for the record.
+    else std::printf("%s: the Amiga resampler %s the library's render\n", name.c_str(),
+                     peer.data == plain.data ? "leaves alone" : "changes");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, DmpCorpus, testing::ValuesIn(audio_test::corpus_modules()),
@@ -84,7 +103,7 @@ TEST_F(Dmp, ScreenShowsTheModule) {
       {4, "\u2551 Time     00:00 / 01:25  ["},
       {6, "\u255101 "},
       {9, "\u255104 "},
-      {22, "\u2551 Playing   Volume 100%   Out none  Filter 8  Stereo 100%  Ramp -1  Amiga off"},
+      {22, "\u2551 Playing Vol 100% Out none Loop all    Filter 8 Stereo 100% Ramp -1 Amiga off"},
   };
   for (const Expect& e : rows) EXPECT_EQ(r.row_text(e.row).rfind(e.start, 0), 0u) << r.row_text(e.row);
   EXPECT_EQ(r.row_text(10).substr(0, 6), "\u2551   ");  // no fifth channel
@@ -97,9 +116,9 @@ TEST_F(Dmp, KeysPauseSeekAndChangeTheVolume) {
     int row;
     const char* expect;  // text at (row, 2)
   } cases[] = {
-      {"--- \x1b", 22, "Paused    Volume 85%"},
-      {"-----+=\x1b", 22, "Playing   Volume 85%"},
-      {"++\x1b", 22, "Playing   Volume 100%"},
+      {"--- \x1b", 22, "Paused  Vol 85%"},
+      {"-----+=\x1b", 22, "Playing Vol 85%"},
+      {"++\x1b", 22, "Playing Vol 100%"},
       {"\x1b[C\x1b[C\x1b[C\x1b", 3, "Order    003/018"},
       {"\x1b[C\x1b[C\x1b[D\x1b", 3, "Order    001/018"},
       {"\x1b[D\x1b", 3, "Order    000/018"},
@@ -127,17 +146,45 @@ TEST_F(Dmp, KeysForSubsongsViewsAndSettings) {
       {"\x1b[6~\x1b[6~\x1b[5~\x1b", 1, 60, "Subsong 2 of 3"},
       {"\x1b[5~\x1b", 1, 60, "Subsong 1 of 3"},
       {"\x1b[6~\x1b[6~\x1b[6~\x1b", 3, 2, "Order    004/005"},  // nothing past the last
-      {"f\x1b", 22, 36, "Filter 1  Stereo 100%  Ramp -1  Amiga off"},
-      {"ffsrra\x1b", 22, 36, "Filter 2  Stereo 125%  Ramp 1  Amiga on"},
-      {"2\x1b", 6, 2, "Row\xE2\x94\x82  Channel 1"},
-      {"\t\t\x1b", 5, 26, "3 Message"},
-      {"\t\t\t\x1b", 6, 2, "Samples (2)"},
+      {"f\x1b", 22, 36, "Filter 1 Stereo 100% Ramp -1 Amiga off"},
+      {"ffeerra\x1b", 22, 36, "Filter 2 Stereo 150% Ramp 1  Amiga on"},
+      {"l\x1b", 22, 36, "Loop repeat"},
+      {"lll\x1b", 22, 36, "Loop all"},
+      {"\x1bOQ\x1b", 6, 2, "Row\xE2\x94\x82  Channel 1"},  // F2
+      {"\t\t\x1b", 5, 26, "F3 Message"},
+      {"\x1bOS\x1b", 6, 2, "Samples (2)"},                   // F4
   };
   for (const Case& c : cases) {
     harness::Result r = run({"-l", "three"}, "none", c.keys);
     EXPECT_EQ(r.status, 0) << c.keys;
     const std::string text = r.row_text(c.row);
     EXPECT_NE(text.find(c.expect), std::string::npos) << c.keys << "\n" << text;
+  }
+}
+
+// Mute and solo by key: the channel view's numbers say which channels are
+// muted (dark) and which is selected (on cyan).
+TEST_F(Dmp, KeysMuteAndSoloChannels) {
+  add_module("ode2ptk.mod", "ode.mod");
+  constexpr uint8_t kSounds = 0x17, kMuted = 0x18, kSelected = 0x30;
+  struct Case {
+    const char* keys;
+    uint8_t attrs[4];  // of channels 1 to 4's numbers
+  } cases[] = {
+      {"\x1b", {kSelected, kSounds, kSounds, kSounds}},
+      {"\x1b[Bq\x1b", {kSounds, kSelected, kSounds, kSounds}},          // channel 2 muted, selected
+      {"\x1b[Bq\x1b[B\x1b", {kSounds, kMuted, kSelected, kSounds}},
+      {"\x1b[Bqq\x1b[B\x1b", {kSounds, kSounds, kSelected, kSounds}},  // q again: back
+      {"\x1b[Bs\x1b[B\x1b", {kMuted, kSounds, kSelected, kMuted}},      // 3 is muted, shown selected
+      {"\x1b[Bss\x1b[B\x1b", {kSounds, kSounds, kSelected, kSounds}},
+      {"4\x1b[A\x1b", {kMuted, kMuted, kSelected, kSounds}},
+      {"44\x1b[A\x1b", {kSounds, kSounds, kSelected, kSounds}},
+      {"9\x1b", {kSelected, kSounds, kSounds, kSounds}},                 // no channel 9: nothing
+  };
+  for (const Case& c : cases) {
+    harness::Result r = run({"-l", "ode"}, "none", c.keys);
+    EXPECT_EQ(r.status, 0) << c.keys;
+    for (int ch = 0; ch < 4; ++ch) EXPECT_EQ(r.attr_at(6 + ch, 1), c.attrs[ch]) << c.keys << " channel " << ch + 1;
   }
 }
 

@@ -79,7 +79,7 @@ TEST(DmpInTmux, ViewsWhileMusicPlays) {
   ASSERT_TRUE(pane.wait_for("Quiet in the middle", 5000)) << pane.capture();
 
   // Pattern view: screen row 13 is the row playing, and it moves on.
-  pane.send_keys("2");
+  pane.send_keys("F2");
   ASSERT_TRUE(pane.wait_for("Channel 4", 2000)) << pane.capture();
   auto row_playing = [](const std::string& screen) {
     const std::string row = harness::capture_row(screen, 13);
@@ -93,13 +93,13 @@ TEST(DmpInTmux, ViewsWhileMusicPlays) {
   // Cells as a tracker shows them: note, instrument, volume (notes every other row).
   EXPECT_NE((harness::capture_row(later, 12) + harness::capture_row(later, 13)).find(" 01v"), std::string::npos) << later;
 
-  pane.send_keys("3");
+  pane.send_keys("F3");
   EXPECT_TRUE(pane.wait_for("who listen", 2000)) << pane.capture();
   EXPECT_NE(pane.capture().find("Greetings to all"), std::string::npos);
 
   // Channel view: the levels change while the notes play, then the second
   // pattern is silent.
-  pane.send_keys("1");
+  pane.send_keys("F1");
   ASSERT_TRUE(pane.wait_for("Channels \u2500", 2000)) << pane.capture();
   std::set<std::string> level_pictures;
   std::string screen;
