@@ -94,7 +94,7 @@ def main():
         prefix = os.path.join(work, "moved")
         shutil.move(first, prefix)
         data = os.path.join(prefix, "share/dravpack")
-        for rel in ["bin/doscmd", "bin/termcheck", "bin/pack-web"]:
+        for rel in ["bin/doscmd", "bin/termcheck", "bin/packview", "bin/pack-web"]:
             check(os.access(os.path.join(prefix, rel), os.X_OK), rel + " is not installed as a program")
         for rel in ["pack/dravpack.exe", "pack/dravtro/dravtro.man", "pack/dravapp/DRAV.DVK", "dist/dravstall",
                     "dist/un.dvk", "web/index.html", "web/pack.js", "web/vga.ttf"]:

@@ -29,6 +29,9 @@
 #ifndef PACK_WEB_INSTALLED_DATA
 #define PACK_WEB_INSTALLED_DATA "../share/dravpack"
 #endif
+#ifndef PACK_WEB_PACKVIEW
+#define PACK_WEB_PACKVIEW ""
+#endif
 
 namespace {
 
@@ -37,16 +40,18 @@ void usage() {
                "usage: pack-web --port PORT [--listen ADDRESS] [--pack DIR] [--recordings DIR]\n"
                "                [--sessions N] [--idle SECONDS] [--first-uid UID]\n"
                "                [--processes N] [--memory MB] [--cpu SECONDS] [--file-size MB]\n"
-               "                [--drive-size MB] [--screen text|pixels|sixel]\n"
+               "                [--drive-size MB] [--screen text|pixels|sixel] [--packs DIR]\n"
                "Serves the pack at http://ADDRESS:PORT/ (ADDRESS 127.0.0.1 unless given).\n"
                "--pack names an installed pack directory (the one holding dravpack.exe);\n"
-               "by default the demo pack of the build (or of the installed prefix) is served.\n");
+               "by default the demo pack of the build (or of the installed prefix) is served.\n"
+               "--packs offers the art packs (ZIPs) of DIR on the page, each opened in\n"
+               "packview in a session of its own, read-only.\n");
 }
 
 // The defaults of the paths: the build tree's, for the program the build
 // made (in its bin directory); else those of the installed prefix, beside
 // the program's own directory (bin/pack-web: bin/doscmd, bin/termcheck,
-// share/dravpack/pack, share/dravpack/web).
+// bin/packview, share/dravpack/pack, share/dravpack/web).
 void default_paths(web::ServerConfig& config) {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -57,12 +62,14 @@ void default_paths(web::ServerConfig& config) {
     config.assets = PACK_WEB_ASSETS;
     config.sandbox.pack_dir = PACK_WEB_DEMO_PACK;
     config.sandbox.interpreter = PACK_WEB_INTERPRETER;
+    config.sandbox.packview = PACK_WEB_PACKVIEW;
     tools = PACK_WEB_TOOLS;
   } else {
     const std::filesystem::path data = here / PACK_WEB_INSTALLED_DATA;
     config.assets = (data / "web").lexically_normal().string();
     config.sandbox.pack_dir = (data / "pack").lexically_normal().string();
     config.sandbox.interpreter = (here / "doscmd").string();
+    config.sandbox.packview = (here / "packview").string();
     tools = (here / "termcheck").string();
   }
   for (; !tools.empty();) {
@@ -114,6 +121,13 @@ int main(int argc, char** argv) {
       config.listen = value;
     } else if (opt == "--pack") {
       config.sandbox.pack_dir = value;
+    } else if (opt == "--packs") {
+      std::error_code ec;
+      config.sandbox.packs_dir = std::filesystem::absolute(value, ec).string();
+      if (ec || !std::filesystem::is_directory(config.sandbox.packs_dir, ec)) {
+        std::fprintf(stderr, "pack-web: --packs names no directory: %s\n", value);
+        return 2;
+      }
     } else if (opt == "--screen") {
       std::string v = value;
       if (v != "text" && v != "pixels" && v != "sixel") {

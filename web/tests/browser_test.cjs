@@ -660,6 +660,38 @@ test('an application named with signs a URL treats apart downloads from its link
   }
 });
 
+test('an art pack picked from the page opens in packview and shows its card', async (ctx) => {
+  const packs = path.join(ctx.tmp, 'packs');
+  fs.mkdirSync(packs, { recursive: true });
+  execFileSync('/usr/bin/python3', [path.join(__dirname, '../../platform/packview/tests/make_pack.py'),
+                                    path.join(packs, 'DEMO.ZIP'), path.join(__dirname, '../../tests/corpus')]);
+  fs.writeFileSync(path.join(packs, 'notes.txt'), 'not a pack');
+  fs.symlinkSync('/etc/passwd', path.join(packs, 'LINK.ZIP'));
+  fs.chmodSync(ctx.tmp, 0o755);
+  fs.chmodSync(packs, 0o755);
+  fs.chmodSync(path.join(packs, 'DEMO.ZIP'), 0o644);
+  const server = await startServer(['--packs', packs]);
+  try {
+    const offered = JSON.parse((await get(server.url + 'packs')).body.toString());
+    if (JSON.stringify(offered.packs) !== '["DEMO.ZIP"]') throw new Error('offered: ' + JSON.stringify(offered));
+    const page = await openTab(ctx.browser, server.url);
+    await waitText(page, 'Do you have a sound card?');
+    await waitFor(page, () => !document.getElementById('packs').hidden, 'the list of packs');
+    await page.select('#pack-list', 'DEMO.ZIP');
+    await page.click('#pack-open');
+    await waitText(page, 'DEMO PACK 1994');
+    await press(page, 'Enter');
+    await waitText(page, 'Pathology of Power');
+    // A pack the server does not offer is refused, whatever the address asks.
+    const other = await openTab(ctx.browser, server.url + '?pack=..%2F..%2Fetc%2Fpasswd');
+    await waitFor(other, () => /no such pack/i.test(document.getElementById('status').textContent), 'the refusal');
+    await other.close();
+    await page.close();
+  } finally {
+    server.child.kill('SIGTERM');
+  }
+});
+
 test('a tab whose pack has ended offers to start again, and keeps its download link', async (ctx) => {
   const server = await startServer(['--pack', ctx.promptPack]);
   try {
