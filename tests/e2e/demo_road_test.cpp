@@ -155,7 +155,7 @@ TEST(DemoRoad, InstallAndUseEveryItemThenExit) {
   road.keys("Down");
   road.keys("Down");
   road.keys("Enter");
-  road.wait("Esc end");
+  road.wait("module player");
   road.wait("Playing");
   road.keys("Escape");  // the player stops
   road.wait("Exit!");
