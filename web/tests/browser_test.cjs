@@ -99,6 +99,26 @@ async function waitFor(page, fn, what, ms = 15000, ...args) {
   }
   throw new Error('waiting for ' + what + '; the screen shows:\n' + (await screenText(page)));
 }
+// Until the screen no longer shows `text` (the next program drew over it).
+async function waitGone(page, text, ms = 15000) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    if (!(await screenText(page)).includes(text)) return;
+    await sleep(100);
+  }
+  throw new Error('"' + text + '" stays; the screen shows:\n' + (await screenText(page)));
+}
+// Until the interpreter's prompt stands alone on the last line shown: the
+// command typed has run.
+async function waitPrompt(page, ms = 15000) {
+  const end = Date.now() + ms;
+  const bare = () => screenText(page).then((t) => /^[A-Z]:\\[^>]*>\s*$/.test(t.split('\n').filter((l) => l.trim() !== '').pop() || ''));
+  while (Date.now() < end) {
+    if (await bare()) return;
+    await sleep(100);
+  }
+  throw new Error('no prompt; the screen shows:\n' + (await screenText(page)));
+}
 async function press(page, ...keys) {
   for (const k of keys) { await page.keyboard.press(k); await sleep(60); }
 }
@@ -112,7 +132,7 @@ async function toMenu(page, soundCard) {
     await waitText(page, 'Which do you select?');
     await type(page, '1');
     await press(page, 'Enter');
-    await sleep(1500);
+    await waitGone(page, 'Which do you select?');  // the intro draws
     await press(page, 'Space');
   }
   await waitText(page, '5. Exit', 30000);
@@ -786,7 +806,7 @@ test('a visitor reaches nothing outside their drive, and sees no other session',
     for (const line of attempts) {
       await type(page, line);
       await press(page, 'Enter');
-      await sleep(250);
+      await waitPrompt(page);
     }
     const text = await screenText(page);
     // The echo's own line, not the command that was typed.
@@ -830,7 +850,7 @@ test('the tab answers as a sixel terminal, and a GIF reaches it as a sixel image
     if (!cell) throw new Error('termcheck knows no cell size:\n' + card);
     ctx.note('termcheck in the tab: ' + cell[0]);
     await press(page, 'Space');
-    await sleep(300);
+    await waitPrompt(page);
     await type(page, 'cd dravgif');
     await press(page, 'Enter');
     await type(page, 'cshow');
@@ -839,7 +859,54 @@ test('the tab answers as a sixel terminal, and a GIF reaches it as a sixel image
     await press(page, 'Enter');
     await waitFor(page, () => window.pack.images.storageUsage > 0, 'a sixel image in the terminal');
     const usage = await page.evaluate(() => window.pack.images.storageUsage);
+    // The picture is centred in the screen, and stays so when the window
+    // (and with it the cells) grows.
+    const placed = () => page.evaluate(() => {
+      const images = window.pack.images;
+      const canvas = images._renderer.canvas;
+      if (!canvas || !canvas.width) return null;
+      const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      let left = canvas.width, right = -1, top = canvas.height, bottom = -1;
+      for (let y = 0; y < canvas.height; ++y) {
+        for (let x = 0; x < canvas.width; ++x) {
+          if (data[(y * canvas.width + x) * 4 + 3] === 0) continue;
+          if (x < left) left = x;
+          if (x > right) right = x;
+          if (y < top) top = y;
+          if (y > bottom) bottom = y;
+        }
+      }
+      const cell = window.pack.term._core._renderService.dimensions.css.cell;
+      // Drawn by the pack for these cells, not only scaled by the tab.
+      const made = [...images._storage._images.values()].some((i) => i.origCellSize.width === cell.width &&
+                                                                      i.origCellSize.height === cell.height);
+      return { width: canvas.width, height: canvas.height, left, right: right + 1, top, bottom: bottom + 1,
+               cellWidth: cell.width, cellHeight: cell.height, made };
+    });
+    const isCentred = (p) => {
+      const across = p.left - (p.width - p.right);
+      // Pictures keep off the last row (a terminal scrolls at its bottom).
+      const down = p.top - (p.height - p.cellHeight - p.bottom);
+      return p.right > p.left && Math.abs(across) <= p.cellWidth + 1 && Math.abs(down) <= p.cellHeight + 1;
+    };
+    // The picture reaches the image layer a frame or a redraw later.
+    const waitCentred = async (what, minWidth) => {
+      const end = Date.now() + 10000;
+      let p = null;
+      while (Date.now() < end) {
+        p = await placed();
+        if (p && p.made && isCentred(p) && p.right - p.left >= minWidth) return p;
+        await sleep(200);
+      }
+      throw new Error(`${what}: the picture covers ${JSON.stringify(p)}`);
+    };
+    const before = await waitCentred('at 1000x640', 1);
     keepShot('sixel-1000x640.png', await page.screenshot({ type: 'png' }));
+    await page.setViewport({ width: 1280, height: 900 });
+    const after = await waitCentred('at 1280x900', (before.right - before.left) * 1.2);
+    keepShot('sixel-1280x900.png', await page.screenshot({ type: 'png' }));
+    ctx.note(`the picture ${before.right - before.left}x${before.bottom - before.top} px in ${before.width}x${before.height}, ` +
+             `then ${after.right - after.left}x${after.bottom - after.top} in ${after.width}x${after.height}`);
     ctx.note('the picture: ' + usage.toFixed(2) + ' MB of image storage in the tab');
     await page.close();
   } finally {
