@@ -427,7 +427,7 @@ std::string find_in(const std::string& host_dir, std::string_view name) {
 // key can give, and the user could not get back. DOS knows no such names.
 constexpr std::string_view kPackPrograms[] = {"dravpack", "gifs",   "drav", "dravstall", "doscmd", "intromod",
                                               "dmp",      "vpreg",  "cshow", "state",    "un",
-                                              "termcheck"};
+                                              "termcheck", "packview"};
 
 bool is_pack_program(std::string_view name) {
   std::string_view base = name.substr(0, name.find('.'));

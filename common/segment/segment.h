@@ -40,6 +40,10 @@ struct Segment {
   // What the terminal shows right now, so that the next writer (maybe a
   // child) continues without resending: cursor and attribute, -1 unknown.
   int term_row, term_col, term_attr;
+  // Rows (bit r) whose end the terminal erased and nothing wrote since: a
+  // terminal that reads back only up to a row's last written cell (tmux's
+  // capture-pane, its copy mode) gets the row's last cell written.
+  uint32_t tails_erased;
   uint8_t truecolour;           // 24-bit colour sequences, else the 16 ANSI colours
   uint8_t ice_colours;          // blink bit shown as bright background
   uint8_t terminal;             // a terminal is attached to the output
