@@ -114,7 +114,7 @@ def main():
 
         drives = os.path.join(work, "drives")
         os.mkdir(drives, 0o711)
-        first_uid = 63000 + 16 * random.randrange(100)
+        first_uid = 100000 + 16 * random.randrange(20000)
         server = subprocess.Popen([os.path.join(prefix, "bin/pack-web"), "--port", "0", "--first-uid", str(first_uid)],
                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd="/",
                                   env={**os.environ, "TMPDIR": drives})
