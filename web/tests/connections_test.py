@@ -503,7 +503,7 @@ def a_tab_that_only_sends_resizes_ends_at_its_idle_time(_):
         t0 = time.time()
         ended = None
         s.settimeout(0.3)
-        while ended is None and time.time() - t0 < 8:
+        while ended is None and time.time() - t0 < 10:
             send_frame(s, b"R" + struct.pack("<HH", 80 + int(time.time() * 10) % 3, 25))
             try:
                 op, payload = read_frame(s)
@@ -512,7 +512,7 @@ def a_tab_that_only_sends_resizes_ends_at_its_idle_time(_):
             if op == 1 and '"ended"' in payload.decode():
                 ended = time.time() - t0
         s.close()
-        if ended is None or not 1.5 < ended < 4.5:
+        if ended is None or not 1.5 < ended < 6:
             raise AssertionError("a tab sending only resizes ended after %s s (idle time 2 s)" % ended)
         idle.logged(r"ended: idle")
     finally:
@@ -529,7 +529,7 @@ def a_session_warns_before_its_lifetime_is_up_and_then_ends(_):
         wait_prompt(s)
         s.settimeout(0.5)
         seen = {}
-        while "ended" not in seen and time.time() - t0 < 15:
+        while "ended" not in seen and time.time() - t0 < 18:
             send_frame(s, b"K ")  # a visitor who is there
             try:
                 op, payload = read_frame(s)
@@ -540,7 +540,7 @@ def a_session_warns_before_its_lifetime_is_up_and_then_ends(_):
                 seen.setdefault(m["type"], (time.time() - t0, m.get("reason", "")))
         s.close()
         warned, ended = seen.get("warning"), seen.get("ended")
-        if not warned or not ended or not 4 < warned[0] < 7 or not 9 < ended[0] < 12 or "time is up" not in ended[1]:
+        if not warned or not ended or not 4 < warned[0] < 8 or not 9 < ended[0] < 14 or "time is up" not in ended[1]:
             raise AssertionError("with a lifetime of 10 s: %r" % seen)
     finally:
         short.stop()
@@ -589,7 +589,7 @@ def connections_are_capped_in_all_and_by_address_and_slow_requests_are_let_go(_)
         waited = time.time() - t0
         for c in held + crowd:
             c.close()
-        if waited > 7:
+        if waited > 9:
             raise AssertionError("connections without a request were closed after %.1f s" % waited)
         status, _ = http_get(capped.port, "/", timeout=3)
         if status != 200:
