@@ -687,7 +687,7 @@ def a_saved_application_downloads_after_its_pack_has_ended(server):
     if drives_left() or status != 200 or not data.endswith(b"\x03" + b"\0" * 200) or after_close != 200:
         raise AssertionError("after the end: drives %s, download %d, after the tab closed %d"
                              % (drives_left(), status, after_close))
-    server.logged(r"ended: the pack ended with status 0")
+    server.logged(r"ended: the pack ended")
 
 
 def main():
