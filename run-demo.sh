@@ -76,7 +76,9 @@ cp -p "$build"/pack/dist/* "$DOS_DRIVE_C/ZIP/"
 installed=$(find "$DOS_DRIVE_C" -maxdepth 2 -ipath "$DOS_DRIVE_C/dravpack/dravpack.exe" 2>/dev/null | head -n 1)
 if [ -z "$installed" ]; then
   cd "$DOS_DRIVE_C/ZIP"
-  "$COMSPEC" /C dravstall
+  # An installer that was stopped says so and ends with a status of its
+  # own; the check below tells what to do next.
+  "$COMSPEC" /C dravstall || true
   cd "$here"
 fi
 pack_dir=$(find "$DOS_DRIVE_C" -maxdepth 1 -iname dravpack -type d | head -n 1)

@@ -164,6 +164,8 @@ void open() {
       g.seg->pixel.mode = pixel::kText;  // the font went away after the owner read it
       g.writer->repaint();
     }
+  } else if (created) {
+    g.writer->blank();
   }
   // A program started while the terminal is too small waits before it
   // draws anything.

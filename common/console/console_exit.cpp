@@ -88,29 +88,16 @@ void on_fatal_signal(int sig) {
 }
 
 void write_last_screen() {
-  // DOS left the last screen standing: the user keeps it at the shell prompt.
-  // Its rows up to the last that shows anything, each up to its last cell
-  // that does: a coloured bar of blanks shows as much as text.
-  const screen::Model& m = g.seg->model;
-  const bool ice = g.seg->ice_colours;
-  int shown[kRows];
-  int last = -1;
-  for (int r = 0; r < kRows; ++r) {
-    shown[r] = terminal::shown_length(m.cells[r], kCols, ice);
-    if (shown[r] > 0) last = r;
-  }
-  // One write for the whole screen, each row with only the colour changes it
-  // shows. The terminal's own palette is back by now: where it has 24-bit
-  // colour the VGA colours stay exact.
+  // DOS left the last screen standing: the user keeps it at the shell
+  // prompt, as it was drawn, black included. One write for the whole
+  // screen. The terminal's own palette is back by now: where it has
+  // 24-bit colour the VGA colours stay exact (unless the 16 colours were
+  // asked for).
   const terminal::Caps& caps = g.seg->caps;
-  const bool exact = g.seg->truecolour || (caps.colours == terminal::kColoursPalette && caps.truecolour);
-  static char text[kRows * (terminal::kFlowingRowMax + 2)];
-  std::size_t n = 0;
-  for (int r = 0; r <= last; ++r) {
-    n += terminal::flowing_row(m.cells[r], shown[r], exact, ice, text + n);
-    text[n++] = '\r';
-    text[n++] = '\n';
-  }
+  const bool sixteen_asked = caps.colours_forced && caps.colours == terminal::kColours16;
+  const bool exact = g.seg->truecolour || (caps.truecolour && !sixteen_asked);
+  static char text[terminal::kLastScreenMax];
+  std::size_t n = terminal::last_screen(g.seg->model, exact, g.seg->ice_colours, text);
   terminal::write_all(1, text, n);
 }
 

@@ -108,8 +108,9 @@ uint8_t graphic_rendition(uint8_t attr, const int* params, int count) {
       default:
         if (p >= 30 && p <= 37) fg = static_cast<uint8_t>((fg & 8) | kAnsiToPc[p - 30]);
         else if (p >= 40 && p <= 47) bg = kAnsiToPc[p - 40];
-        else if (p >= 90 && p <= 97) fg = static_cast<uint8_t>(8 | kAnsiToPc[p - 90]);
-        else if (p >= 100 && p <= 107) bg = kAnsiToPc[p - 100];
+        // Anything else, the bright colours of later terminals (90-97,
+        // 100-107) among them, leaves the attribute as it was: bright is
+        // bold (1), or blink under iCE colours.
         break;
     }
     attr = static_cast<uint8_t>(blink | (bg << 4) | fg);

@@ -59,6 +59,7 @@ void init(Segment* s) {
   s->owner = getpid();
   new (&s->model) screen::Model();
   s->term_row = s->term_col = s->term_attr = -1;
+  s->tails_erased = 0;
   s->drive = 0;  // unknown until dospath adopts the host directory
 }
 
@@ -310,6 +311,7 @@ void keep_in_bounds(Segment* s) {
   keep_within(s->term_row, -1, screen::kRows - 1, -1);
   keep_within(s->term_col, -1, screen::kCols - 1, -1);
   keep_within(s->term_attr, -1, terminal::kLargestColourState, -1);
+  s->tails_erased &= (1u << screen::kRows) - 1;
   if (s->drive != 0 && (s->drive < 'A' || s->drive > 'Z')) s->drive = 0;
   for (auto& dir : s->dirs) {
     dir[kDirLength - 1] = '\0';

@@ -26,7 +26,7 @@
 namespace segment {
 
 constexpr uint32_t kMagic = 0x44524156;  // "DRAV"
-constexpr uint32_t kVersion = 7;
+constexpr uint32_t kVersion = 8;
 constexpr int kKeyQueue = 256;
 constexpr int kDirLength = 128;
 
@@ -40,6 +40,10 @@ struct Segment {
   // What the terminal shows right now, so that the next writer (maybe a
   // child) continues without resending: cursor and attribute, -1 unknown.
   int term_row, term_col, term_attr;
+  // Rows (bit r) whose end the terminal erased and nothing wrote since: a
+  // terminal that reads back only up to a row's last written cell (tmux's
+  // capture-pane, its copy mode) gets the row's last cell written.
+  uint32_t tails_erased;
   uint8_t truecolour;           // 24-bit colour sequences, else the 16 ANSI colours
   uint8_t ice_colours;          // blink bit shown as bright background
   uint8_t terminal;             // a terminal is attached to the output
@@ -68,6 +72,11 @@ struct Segment {
   // What the music runner plays, for any program to show (music_status.h:
   // the one part written while another program reads).
   music_status::Shared music;
+
+  // The sound layer's note that no device plays ("No sound device ...;
+  // playing silently") has been given in this run: it is given once, by
+  // the first program that finds no device.
+  uint8_t sound_noted;
 };
 
 // The segment of this process: attaches to PACK_CONSOLE or creates one.

@@ -39,6 +39,13 @@ struct Caps {
   uint8_t colours;          // Colours, as chosen (setting, answers, environment)
   uint8_t colours_forced;   // PACK_COLOURS chose it
   uint16_t wait_ms;         // how long the start-up waited for the answers
+  // 24-bit colour as the terminal said it (DECRQSS of SGR after setting a
+  // 24-bit background, or XTGETTCAP RGB/Tc), not as the environment says.
+  uint8_t truecolour_answered;
+  // The terminal's own foreground and background (OSC 10/11): bit 0 the
+  // foreground answered, bit 1 the background.
+  uint8_t default_answered;
+  uint8_t default_fg[3], default_bg[3];
 };
 
 enum CellSource : uint8_t {

@@ -72,21 +72,34 @@ struct StringAnswer {
   Answer kind;
 };
 constexpr StringAnswer kStringAnswers[] = {
-    {'P', ">|", Answer::Version},   // XTVERSION
-    {'_', "G", Answer::Graphics},   // kitty graphics
-    {']', "4;", Answer::Colour},    // palette entry
+    {'P', ">|", Answer::Version},      // XTVERSION
+    {'P', "1$r", Answer::Setting},     // DECRQSS, a setting it has
+    {'P', "0$r", Answer::Setting},     // DECRQSS, one it does not know (empty)
+    {'P', "1+r", Answer::Capability},  // XTGETTCAP, a capability it has
+    {'P', "0+r", Answer::NoCapability},
+    {'_', "G", Answer::Graphics},      // kitty graphics
+    {']', "4;", Answer::Colour},       // palette entry
+    {']', "10;", Answer::Foreground},  // default foreground colour
+    {']', "11;", Answer::Background},  // default background colour
 };
 
-const StringAnswer* string_answer(uint8_t introducer) {
+// Whether an answer string may begin with ESC `introducer`.
+bool string_answer(uint8_t introducer) {
   for (const StringAnswer& a : kStringAnswers)
-    if (a.introducer == introducer) return &a;
-  return nullptr;
+    if (a.introducer == introducer) return true;
+  return false;
 }
 
-int prefix_length(const StringAnswer& a) {
-  int n = 0;
-  while (a.prefix[n]) ++n;
-  return n;
+// The answer whose opening after ESC and its introducer starts with the
+// `length` bytes `held`; null when none does.
+const StringAnswer* string_answer_opening(uint8_t introducer, const uint8_t* held, int length) {
+  for (const StringAnswer& a : kStringAnswers) {
+    if (a.introducer != introducer) continue;
+    int i = 0;
+    while (i < length && a.prefix[i] && static_cast<uint8_t>(a.prefix[i]) == held[i]) ++i;
+    if (i == length) return &a;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -106,18 +119,19 @@ int Decoder::release_held(int* out) {
 }
 
 int Decoder::string_prefix_byte(uint8_t b, int* out) {
-  const StringAnswer& a = *string_answer(buf_[1]);
-  int done = length_ - 2;
-  if (b == static_cast<uint8_t>(a.prefix[done])) {
-    buf_[length_++] = b;
-    if (done + 1 == prefix_length(a)) {
+  buf_[length_++] = b;
+  const int held = length_ - 2;
+  const StringAnswer* a = string_answer_opening(buf_[1], buf_ + 2, held);
+  if (a) {
+    if (a->prefix[held] == '\0') {
       in_string_ = true;
       string_escape_ = false;
-      string_kind_ = a.kind;
+      string_kind_ = a->kind;
       body_start_ = length_;
     }
     return 0;
   }
+  --length_;
   int n = release_held(out);
   return n + add_byte(b, out + n);
 }

@@ -28,6 +28,11 @@ enum class Answer : uint8_t {
   Version,           // DCS > | text ST         body "text"
   Graphics,          // APC G keys ; text ST    body "i=31;OK"
   Colour,            // OSC 4 ; n ; colour ST/BEL body "1;rgb:0000/0000/aaaa"
+  Setting,           // DCS 1 $ r text ST       body "0;48:2::1:2:3m" (DECRQSS; DCS 0 $ r: empty)
+  Capability,        // DCS 1 + r hex ST        body "524742" or "524742=..." (XTGETTCAP)
+  NoCapability,      // DCS 0 + r hex ST
+  Foreground,        // OSC 10 ; colour ST/BEL  body "rgb:0000/0000/0000"
+  Background,        // OSC 11 ; colour ST/BEL  body "rgb:ffff/ffff/ffff"
 };
 
 class AnswerSink {

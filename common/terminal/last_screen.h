@@ -8,18 +8,28 @@
 
 namespace terminal {
 
-// One row of cells as text that flows from wherever the cursor is (the
-// last screen, written to the normal screen at the end): the glyphs with
-// only the colour changes that a cell shows (a blank shows no foreground,
-// a full block no background), from the terminal's own colours at the
-// start to "ESC[0m" at the end (when it set any). Blink is not shown; with `ice` the blink
-// bit is a bright background. OUT needs kFlowingRowMax bytes.
+// The last screen as drawn: its rows up to the last that shows anything
+// on a black screen or holds the cursor after text, every row all 80
+// columns with colours of its own (black is a colour: the terminal's
+// background shows nowhere in it), each followed by CR LF. OUT needs
+// kLastScreenMax bytes.
+std::size_t last_screen(const screen::Model& m, bool truecolour, bool ice, char* out);
+int last_screen_rows(const screen::Model& m, bool ice);
+
+// One row of cells as text that flows from wherever the cursor is: the
+// glyphs with only the colour changes that a cell shows (a blank shows no
+// foreground, a full block no background), runs of blanks erased in their
+// background and stepped over where that is shorter, the last cell
+// written; from the terminal's own colours at the start to "ESC[0m" at
+// the end (so that a line feed after it scrolls in the terminal's own).
+// Blink is not shown; with `ice` the blink bit is a bright background.
+// OUT needs kFlowingRowMax bytes.
 constexpr std::size_t kFlowingRowMax = screen::kCols * (4 + kColourChangeRoom) + 8;
+constexpr std::size_t kLastScreenMax = screen::kRows * (kFlowingRowMax + 2);
 std::size_t flowing_row(const screen::Cell* cells, int count, bool truecolour, bool ice, char* out);
-// How many of the `count` cells the last screen writes: up to the last one
-// that shows anything on a black screen. Blanks on black after it are left
-// to the terminal's own background; a blank of any other background (a
-// coloured bar, with `ice` a bright one) shows, and stays.
+// How many of the `count` cells show anything on a black screen: up to
+// the last that is no blank on black (a blank of any other background, a
+// coloured bar or with `ice` a bright one, shows).
 int shown_length(const screen::Cell* cells, int count, bool ice);
 
 }  // namespace terminal

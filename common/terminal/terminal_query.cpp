@@ -27,6 +27,9 @@ namespace {
   PALETTE_QUERY(5) PALETTE_QUERY(6) PALETTE_QUERY(7) PALETTE_QUERY(8) PALETTE_QUERY(9)         \
   PALETTE_QUERY(10) PALETTE_QUERY(11) PALETTE_QUERY(12) PALETTE_QUERY(13) PALETTE_QUERY(14)    \
   PALETTE_QUERY(15)                                                                            \
+  "\x1b]10;?\x1b\\\x1b]11;?\x1b\\" /* its own foreground and background */                  \
+  "\x1b[0;48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m" /* a 24-bit background, and the SGR it kept */        \
+  "\x1bP+q524742\x1b\\\x1bP+q5463\x1b\\" /* XTGETTCAP RGB and Tc */                          \
   "\x1b[2;1H\xe2\x94\x80\x1b[6n" /* U+2500, of ambiguous width, then where the cursor went */  \
   "\x1b[H\x1b[2J" /* whatever a terminal printed of the queries goes */                        \
   "\x1b[c"       /* primary device attributes: the sentinel */
@@ -106,6 +109,42 @@ bool contains(const uint8_t* p, int length, const char* text) {
 
 bool usable_cell(long w, long h) { return w > 0 && h > 0 && w <= 256 && h <= 256; }
 
+// DECRQSS's SGR, e.g. "0;48:2::1:2:3m" or "48;2;1;2;3m": the background
+// 1,2,3 that the batch set came back as 24-bit colour (with or without the
+// colour space's empty field), not as the nearest of 256.
+bool keeps_24bit(const uint8_t* p, int length) {
+  int fields[24];
+  int count = 0;
+  bool empty = true;
+  fields[0] = -1;
+  for (int i = 0; i < length && count < 24; ++i) {
+    uint8_t b = p[i];
+    if (b >= '0' && b <= '9') {
+      if (empty) fields[count] = 0;
+      empty = false;
+      if (fields[count] < 1000) fields[count] = fields[count] * 10 + (b - '0');
+    } else if (b == ';' || b == ':' || b == 'm') {
+      ++count;
+      if (count < 24) fields[count] = -1;
+      empty = true;
+      if (b == 'm') break;
+    } else {
+      return false;
+    }
+  }
+  for (int k = 0; k + 4 < count; ++k) {
+    if (fields[k] != 48 || fields[k + 1] != 2) continue;
+    for (int at : {k + 2, k + 3})
+      if (at + 2 < count && fields[at] == 1 && fields[at + 1] == 2 && fields[at + 2] == 3) return true;
+  }
+  return false;
+}
+
+bool starts_with(const uint8_t* p, int length, const char* text) {
+  int n = static_cast<int>(std::strlen(text));
+  return length >= n && std::memcmp(p, text, static_cast<std::size_t>(n)) == 0 && (length == n || p[n] == '=');
+}
+
 }  // namespace
 
 std::string_view query_batch() { return {kBatch, sizeof kBatch - 1}; }
@@ -165,6 +204,21 @@ void AnswerReader::answer(keyboard::Answer kind, const uint8_t* body, int length
       caps_.palette = caps_.palette_mask == 0xFFFF;
       break;
     }
+    case keyboard::Answer::Setting:
+      if (keeps_24bit(body, length)) caps_.truecolour_answered = 1;
+      break;
+    case keyboard::Answer::Capability:  // the name in hex: RGB or Tc
+      if (starts_with(body, length, "524742") || starts_with(body, length, "5463")) caps_.truecolour_answered = 1;
+      break;
+    case keyboard::Answer::NoCapability:
+      break;
+    case keyboard::Answer::Foreground:
+    case keyboard::Answer::Background: {
+      const bool fg = kind == keyboard::Answer::Foreground;
+      if (!read_rgb(body, length, fg ? caps_.default_fg : caps_.default_bg)) break;
+      caps_.default_answered = static_cast<uint8_t>(caps_.default_answered | (fg ? 1 : 2));
+      break;
+    }
   }
 }
 
@@ -189,11 +243,11 @@ void settle(Caps& caps, char* const* envp, int window_cols, int window_rows, int
     caps.cell_height = static_cast<uint16_t>(window_ypixel / window_rows);
     caps.cell_source = kCellWindowPixels;
   }
-  // 24-bit colour is not asked (no answer in the batch tells it): the
-  // environment says so, or a terminal with kitty graphics has it.
+  // 24-bit colour: the terminal said so, or the environment does, or a
+  // terminal with kitty graphics has it.
   const char* colorterm = env_value(envp, "COLORTERM");
   const char* term = env_value(envp, "TERM");
-  if ((colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) ||
+  if (caps.truecolour_answered || (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) ||
       (term && (std::strstr(term, "direct") || std::strstr(term, "truecolor"))) || caps.kitty)
     caps.truecolour = 1;
   const char* setting = env_value(envp, "PACK_COLOURS");

@@ -1,7 +1,8 @@
 // The start-up questions to the terminal: one batch of queries (kitty
 // graphics, XTVERSION, cell and window size in pixels, the 16 palette
-// entries, the width of an ambiguous character, primary device attributes
-// last as the sentinel), the answers read through the keyboard decoder, and
+// entries, the default foreground and background, 24-bit colour (DECRQSS
+// of SGR, XTGETTCAP), the width of an ambiguous character, primary device
+// attributes last as the sentinel), the answers read through the keyboard decoder, and
 // the environment where the terminal was not asked or did not say.
 #pragma once
 #include <cstdint>

@@ -17,6 +17,8 @@
 namespace terminal {
 namespace {
 
+constexpr uint32_t kAllRows = (1u << screen::kRows) - 1;
+
 // Decimal digits of 0..999 without printf (the writer formats a number for
 // nearly every cell it moves to).
 char* put_number(char* out, int n) {
@@ -186,6 +188,7 @@ void Writer::cell_changed(int row, int col) {
   // After the last column the terminal waits to wrap with the next glyph
   // (term_col kCols), unless a move comes first.
   seg_->term_col = col + 1;
+  if (col == screen::kCols - 1) seg_->tails_erased &= ~(1u << row);
 }
 
 void Writer::put_glyph(uint8_t ch) {
@@ -214,6 +217,7 @@ void Writer::cells_changed(int row, int col, int count) {
     put_glyph(c.ch);
   }
   seg_->term_col = col + count;
+  if (col + count == screen::kCols) seg_->tails_erased &= ~(1u << row);
 }
 
 void Writer::scrolled_up() {
@@ -237,6 +241,7 @@ void Writer::scrolled_up() {
   }
   seg_->term_row = 24;
   seg_->term_col = 0;
+  seg_->tails_erased = (seg_->tails_erased >> 1) | 1u << (screen::kRows - 1);
 }
 
 void Writer::blank_console() {
@@ -250,6 +255,30 @@ void Writer::blank_console() {
     set_colours(seg_->model.cells[r][0].attr, kNeedBackground | kForErase);
     emit("\x1b[80X");
   }
+  seg_->tails_erased = kAllRows;
+}
+
+void Writer::blank() {
+  // Black is a colour: the console's cells are erased in its own, the
+  // terminal's background shows only around them.
+  forget_state();
+  if (geometry().margins) {
+    blank_console();
+  } else {
+    set_colours(seg_->model.cells[0][0].attr, kNeedBackground | kForErase);
+    emit("\x1b[H\x1b[2J");
+    seg_->tails_erased = kAllRows;
+  }
+  seg_->term_row = seg_->term_col = -1;
+}
+
+void Writer::write_erased_tails() {
+  // tmux keeps an erased cell's background but reads a row back only up
+  // to its last written cell: the last cell of such a row is written.
+  if (!seg_->caps.under_tmux) return;
+  for (int r = 0; r < screen::kRows; ++r)
+    if (seg_->tails_erased & (1u << r)) cell_changed(r, screen::kCols - 1);
+  seg_->tails_erased = 0;
 }
 
 void Writer::cleared() {
@@ -265,13 +294,17 @@ void Writer::cleared() {
     move(0, 0);
   } else {
     emit("\x1b[H\x1b[2J");
+    seg_->tails_erased = kAllRows;
   }
   seg_->term_row = 0;
   seg_->term_col = 0;
   seg_->overdrawn = 0;
 }
 
-void Writer::sync_cursor() { move(seg_->model.row, seg_->model.col); }
+void Writer::sync_cursor() {
+  write_erased_tails();
+  move(seg_->model.row, seg_->model.col);
+}
 
 void Writer::repaint() {
   forget_state();

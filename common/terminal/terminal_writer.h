@@ -24,6 +24,9 @@ class Writer final : public screen::Sink {
 
   // Puts the terminal's cursor where the model's is (before a key wait).
   void sync_cursor();
+  // The console's cells erased in the model's colours (the model is
+  // blank), the rest of a larger terminal left in its own.
+  void blank();
   void repaint();
   void raw(std::string_view bytes);
   void emit(std::string_view bytes);
@@ -37,6 +40,7 @@ class Writer final : public screen::Sink {
   // The colours of `attr` that a cell shows (colour_change.h).
   void set_colours(uint8_t attr, uint8_t needs);
   void blank_console();
+  void write_erased_tails();
   // A full buffer is written behind (terminal_output.h) while the other
   // one fills; flush() writes what there is and waits for all of it.
   void write_full_buffer();

@@ -15,7 +15,7 @@ std::unique_ptr<Output> open_output() {
   if (choice.starts_with("wav:") && choice.size() > 4) return make_wav_output(std::string(choice.substr(4)));
   if (choice.starts_with("stream:") && choice.size() > 7)
     return make_stream_output(std::string(choice.substr(7)));
-  note("PACK_AUDIO=" + std::string(choice) + " is not sdl, none, wav:PATH or stream:PATH; playing silently");
+  note_once_per_run("PACK_AUDIO=" + std::string(choice) + " is not sdl, none, wav:PATH or stream:PATH; playing silently");
   return make_silent_output();
 }
 

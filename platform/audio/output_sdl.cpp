@@ -39,12 +39,21 @@ class QuietStandardError {
   int saved_ = -1;
 };
 
+// SDL's reasons run "ALSA: Couldn't open audio device: No such file or
+// directory": the driver and the last reason say it in a line.
+std::string short_reason(const std::string& error) {
+  if (error.empty()) return "none found";
+  const std::size_t first = error.find(": "), last = error.rfind(": ");
+  if (first == std::string::npos || first == last) return error;
+  return error.substr(0, first) + error.substr(last);
+}
+
 }  // namespace
 
 int device_buffer_frames(int rate) {
   // Each buffer is one request to the sound server: at 1024 frames (21 ms
-  // at 48 kHz) a pulseaudio server worked six times what it works for
-  // openmpt123. A buffer of about 85 ms costs it well under half of that,
+  // at 48 kHz) a pulseaudio server worked nine times what it works for
+  // openmpt123. A buffer of about 85 ms costs it under half of that,
   // and a key is still heard within 100 ms (platform/dmp/bench/
   // sound_server_bench.py measures both). In whole blocks of 256 frames.
   constexpr int kBufferMs = 85, kStep = 256;
@@ -86,13 +95,19 @@ class SdlOutput final : public Output {
         // No allowed changes: SDL converts to what the device takes.
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (device_ == 0) error = SDL_GetError();
+        // SDL's dummy driver takes the samples and plays nothing: no device.
+        const char* driver = SDL_GetCurrentAudioDriver();
+        if (device_ != 0 && driver && std::strcmp(driver, "dummy") == 0) {
+          SDL_CloseAudioDevice(device_);
+          device_ = 0;
+          error = "SDL's dummy driver";
+        }
       }
     }
     if (device_ == 0) {
       if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
       subsystem_ = false;
-      note("No sound device (" + (error.empty() ? std::string("none found") : error) +
-           "); playing silently");
+      note_once_per_run("No sound device (" + short_reason(error) + "); playing silently");
       return false;
     }
     SDL_PauseAudioDevice(device_, 0);

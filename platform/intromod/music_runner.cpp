@@ -4,6 +4,7 @@
 
 #include "common/console/console.h"
 #include "common/dos/dospath.h"
+#include "foot_notes.h"
 #include "module_engine.h"
 #include "module_lookup.h"
 #include "module_player.h"
@@ -19,6 +20,13 @@ void console_note(std::string_view line) {
   console::write(line);
   console::write("\r\n");
 }
+
+// The note that the music will be silent waits at the foot of the screen
+// for a moment before the program starts, and goes again: written into
+// the program's screen, the program would keep it (the application form
+// puts back at its end the screen it found).
+std::vector<std::string> g_silence;
+void keep_silence(std::string_view line) { g_silence.emplace_back(line); }
 
 bool is_switch(const std::string& arg, char letter) {
   return arg.size() == 2 && (arg[0] == '-' || arg[0] == '/') &&
@@ -53,6 +61,7 @@ int run(const Arguments& args) {
   // here, before the DOS path functions attach to the segment.
   console::open();
   audio::set_note_sink(console_note);
+  audio::set_silence_sink(keep_silence);
   const std::string program = dos::find_program(args.program);
   if (program.empty()) {
     console_note("Bad command or file name");
@@ -78,6 +87,7 @@ int run(const Arguments& args) {
       title = engine->info().title;
       if (title.empty()) title = shown_name(args.module, found.host_path);
       player.start(std::move(engine), audio::SampleFormat{}, true);
+      audio::show_notes_at_foot(g_silence);
     }
   }
 

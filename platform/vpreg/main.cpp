@@ -13,6 +13,7 @@
 #include "intro_show.h"
 #include "vpreg_args.h"
 #include "intro_music.h"
+#include "foot_notes.h"
 #include "notes.h"
 
 namespace {
@@ -21,6 +22,10 @@ namespace {
 // the next frame would cover them.
 std::vector<std::string> g_notes;
 void keep_note(std::string_view line) { g_notes.emplace_back(line); }
+// The note that the intro will be silent is shown before it, at the foot
+// of the screen the front end left (its device question).
+std::vector<std::string> g_silence;
+void keep_silence(std::string_view line) { g_silence.emplace_back(line); }
 
 void write_line(const std::string& text, uint8_t attr) {
   console::set_attr(attr);
@@ -70,8 +75,10 @@ int main(int argc, char** argv) {
   }
 
   audio::set_note_sink(keep_note);
+  audio::set_silence_sink(keep_silence);
   audio::IntroMusic music;
   if (!args.music.empty()) music.start(args.music, "vpreg.cfg", true);
+  audio::show_notes_at_foot(g_silence);
   picture::PictureScreen screen;
   const vpreg::ShowResult shown = vpreg::play_animation(animation, screen);
   music.stop();

@@ -1,9 +1,11 @@
 // What a new user meets in the first minutes, in a real terminal: the
-// progress line of ./run-demo.sh while it builds.
+// progress line of ./run-demo.sh while it builds, and the demo in a pane
+// without a sound device, which says so once and rings no bell.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "harness.h"
@@ -72,6 +74,139 @@ TEST_F(RunDemoBuild, AFailedBuildNamesItsLog) {
   EXPECT_NE(screen.find("The build failed; what the compiler said is in "), std::string::npos) << screen;
   EXPECT_EQ(screen.find("built="), std::string::npos) << "the build's failure ends the script\n" << screen;
   EXPECT_EQ(screen.find("Building the pack"), std::string::npos) << screen;
+}
+
+// The demo as run-demo.sh starts it, with SDL's dummy driver for the
+// sound device (it plays nothing): the installer, a sound card on device
+// 1, then the menus, the art browser's pages and a picture with stars, the
+// jukebox's two ways of playing, the statement, and Exit with the outro.
+class SilentDemo {
+ public:
+  SilentDemo() {
+    std::string script = "PACK_DEMO_PREBUILT=1 PACK_BUILD_DIR='" + std::string(PACK_BUILD_DIR) + "' DOS_DRIVE_C='" +
+                         drive_.root() + "' SDL_AUDIODRIVER=dummy env -u PACK_AUDIO '" +
+                         std::string(PACK_SOURCE_DIR) + "/run-demo.sh'; echo \"status=$?\"; exec sleep 120";
+    pane_ = std::make_unique<harness::TmuxPane>(script, drive_.root());
+    pane_->copy_output_to(output_);
+  }
+  harness::TmuxPane& pane() { return *pane_; }
+  void wait(const std::string& text, int ms = 15000) {
+    ASSERT_TRUE(pane_->wait_for(text, ms)) << "waiting for \"" << text << "\"\n" << pane_->capture();
+  }
+  void keys(const std::string& k) { pane_->send_keys(k); }
+  void type(const std::string& t) { pane_->send_keys(t, true); }
+  // A section has ended and the front end waits for the key that brings
+  // its menu back.
+  void back_to_menu() {
+    front_end_waits();
+    keys("Space");
+    wait("5. Exit");
+  }
+  void front_end_waits() {
+    ASSERT_TRUE(harness::wait_until_childless(drive_.root() + "/DRAVPACK/dravpack.exe")) << pane_->capture();
+  }
+  // What the terminal was sent.
+  std::string output() const {
+    std::ifstream in(output_, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+
+ private:
+  harness::Drive drive_;
+  std::string output_ = drive_.root() + "/../terminal.out";
+  std::unique_ptr<harness::TmuxPane> pane_;
+};
+
+std::size_t count(const std::string& haystack, const std::string& needle) {
+  std::size_t n = 0;
+  for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
+  return n;
+}
+
+TEST(FirstMinute, WithoutASoundDeviceOneWholeNoteAndNoBell) {
+  const std::string note = "No sound device (SDL's dummy driver); playing silently";
+  SilentDemo demo;
+  demo.wait("Would you like to continue to DRAVSTALL the July 1994 Pack?", 30000);
+  demo.type("y");
+  demo.keys("Enter");
+  for (const char* question : {"What is source drive", "What is source directory", "What is target drive",
+                               "What is target directory"}) {
+    demo.wait(question);
+    demo.keys("Enter");
+  }
+  demo.wait("Press any key to continue", 30000);
+  demo.keys("Space");
+
+  // The note comes with the device question's answer, whole on one row
+  // below the menu, before the intro plays.
+  demo.wait("Do you have a sound card?");
+  demo.type("y");
+  demo.keys("Enter");
+  demo.wait("Which do you select?");
+  demo.type("1");
+  demo.keys("Enter");
+  demo.wait(note);
+  std::string screen = demo.pane().capture();
+  EXPECT_NE(screen.find("Which do you select? 1"), std::string::npos) << screen;
+  EXPECT_EQ(harness::capture_row(screen, 22), "    " + note) << screen;
+  demo.keys("Space");  // read: the intro goes on
+  demo.wait("1. Pack Statement", 30000);
+
+  // The art browser: page 1, the starry picture, Esc shows it again.
+  demo.keys("Down");
+  demo.keys("Enter");
+  demo.wait("More!");
+  demo.keys("Down");
+  demo.keys("Enter");
+  demo.wait("Press any key to continue");
+  demo.keys("Space");
+  demo.wait("More!");
+  demo.keys("Escape");
+  demo.wait("Press any key to continue");
+  demo.keys("Space");
+  demo.wait("More!");
+  demo.keys("Up");
+  demo.keys("Enter");  // Exit!
+  demo.back_to_menu();
+
+  // The jukebox: a runner song under the music runner, a player song.
+  demo.keys("Down");
+  demo.keys("Down");
+  demo.keys("Enter");
+  demo.wait("Exit!");
+  demo.keys("Enter");
+  demo.wait("press any key to return");
+  demo.keys("Space");
+  demo.wait("Exit!");
+  demo.keys("Down");
+  demo.keys("Down");
+  demo.keys("Enter");
+  demo.wait("module player");
+  demo.wait("Out none");
+  EXPECT_EQ(demo.pane().capture().find("No sound"), std::string::npos) << demo.pane().capture();
+  demo.keys("Escape");
+  demo.wait("Exit!");
+  demo.keys("Up");
+  demo.keys("Enter");
+  demo.back_to_menu();
+
+  // The statement under the music runner.
+  demo.keys("Enter");
+  demo.wait("Lines 1-");
+  demo.keys("Escape");
+  demo.back_to_menu();
+
+  // Exit: the outro, and the shell again.
+  demo.keys("Up");
+  demo.keys("Enter");
+  demo.front_end_waits();
+  demo.keys("Space");
+  demo.wait("status=0", 30000);
+
+  EXPECT_EQ(count(demo.output(), "No sound device"), 1u) << "the note is given once in the run";
+  EXPECT_EQ(demo.pane().format("#{window_bell_flag}"), "0") << "something rang the bell";
 }
 
 }  // namespace

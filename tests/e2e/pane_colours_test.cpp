@@ -1,9 +1,10 @@
 // The colours the writer sends, read back from a real terminal: after
 // "type" of the corpus pictures (and of a picture with blink, iCE colours,
 // blanks and full blocks in every colour), each cell of a tmux pane looks
-// as the screen model says, in 24-bit colour and with the palette set, and
+// as the screen model says, in 24-bit colour, with the palette set and in
+// the 16 colours, black with a background of its own like any colour, and
 // so does the last screen left on the normal screen at the end (a still:
-// nothing blinks there). A cell is compared by what it shows: a blank only
+// nothing blinks there; every row it leaves, all 80 columns). A cell is compared by what it shows: a blank only
 // its background, a full block without blink only its foreground, reverse
 // video its colours swapped.
 #include <gtest/gtest.h>
@@ -132,31 +133,45 @@ struct Picture {
 
 std::vector<Picture> pictures() {
   std::vector<Picture> out;
-  for (const auto& e : fs::directory_iterator(harness::corpus_path("ans"))) {
-    out.push_back({e.path().filename().string(), harness::read_file(e.path())});
-  }
+  // The corpus, and our own pictures of blanks, clears, a scroll and SGR
+  // parameters that ANSI.SYS ignores.
+  for (const fs::path& dir : {fs::path(harness::corpus_path("ans")), fs::path(PACK_BLACK_ART_DIR)})
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().extension() != ".py" && e.path().extension() != ".md")
+        out.push_back({e.path().filename().string(), harness::read_file(e.path())});
   out.push_back({"colours", colour_fixture()});
   out.push_back({"colours with iCE", colour_fixture() + sauce_ice()});
   return out;
 }
 
+// The rows the last screen leaves: up to the last that shows anything on
+// black, or to the cursor's row when the cursor stands after text on it.
+int left_rows(const screen::Model& m, bool ice) {
+  int rows = m.col > 0 ? m.row + 1 : m.row;
+  for (int r = rows; r < 25; ++r)
+    for (int c = 0; c < 80; ++c) {
+      const screen::Cell cell = m.cells[r][c];
+      const bool on_black = (cell.attr & 0x70) == 0 && !(ice && (cell.attr & 0x80));
+      if (cp437::glyph(cell.ch) != " " || !on_black) rows = r + 1;
+    }
+  return rows;
+}
+
 // Cells of the pane that do not look as the model says (three reported);
-// `indexed` counts colours left to the terminal's palette.
+// `indexed` counts colours left to the terminal's palette. Every cell of
+// the console carries colours of its own, black as much as any: a cell
+// that capture-pane gives without (the terminal's own background) is
+// wrong. On the last screen (`still`) that holds for the rows it leaves,
+// and the rows after them are the terminal's.
 int wrong_cells(const harness::TmuxPane& pane, const screen::Model& model, bool ice, bool still,
                 const std::string& what, int* indexed) {
   std::vector<PaneCell> shown = read_pane(pane.capture_with_escapes(), indexed);
+  const int rows = still ? left_rows(model, ice) : 25;
   int wrong = 0;
   for (int r = 0; r < 25; ++r) {
     for (int c = 0; c < 80; ++c) {
       const PaneCell& p = shown[r * 80 + c];
-      const screen::Cell cell = model.cells[r][c];
-      std::string want = model_look(cell, ice, still);
-      // capture-pane leaves out what the terminal cleared and nothing
-      // wrote since (its background cannot be read back): a blank. The
-      // last screen leaves out only blanks on black at the ends of rows:
-      // a coloured one shows.
-      const bool on_black = (cell.attr & 0x70) == 0 && !(ice && (cell.attr & 0x80));
-      if (p.glyph.empty() && cp437::glyph(cell.ch) == " " && (!still || on_black)) continue;
+      std::string want = r < rows ? model_look(model.cells[r][c], ice, still) : look("", {}, {}, false);
       std::string got = look(p.glyph, p.fg, p.bg, p.blink);
       if (want != got && ++wrong <= 3)
         ADD_FAILURE() << what << " row " << r << " col " << c << ": " << got << ", not " << want;
@@ -166,32 +181,34 @@ int wrong_cells(const harness::TmuxPane& pane, const screen::Model& model, bool 
 }
 
 TEST(PaneColours, EveryCellLooksAsTheModelSays) {
-  for (const char* colours : {"24bit", "palette"}) {
+  for (const std::string& colours : {std::string("24bit"), std::string("palette"), std::string("16")}) {
     for (const Picture& pic : pictures()) {
       harness::Drive d;
       d.write_file("pic.ans", pic.bytes);
       auto model = d.run(harness::bin_path("kit_probe"), {.keys = "x"}, {"commands-wait", "cls", "type pic.ans"});
       // One row more than the console: the last screen's final line feed
       // scrolls nothing away.
-      harness::TmuxPane pane(std::string("COLORTERM=truecolor PACK_COLOURS=") + colours + " DOS_DRIVE_C='" +
+      harness::TmuxPane pane("COLORTERM=truecolor PACK_COLOURS=" + colours + " DOS_DRIVE_C='" +
                                  d.root() + "' COMSPEC='" + harness::bin_path("doscmd") + "' '" +
                                  harness::bin_path("kit_probe") + "' commands-wait cls 'type pic.ans'; sleep 60",
                              d.root(), 80, 26);
       pane.settled_rows();
-      const std::string what = std::string(colours) + " " + pic.name;
+      const std::string what = colours + " " + pic.name;
       int indexed = 0;
       EXPECT_EQ(wrong_cells(pane, model.screen, model.ice_colours, false, what, &indexed), 0) << what;
-      if (std::string(colours) == "24bit") EXPECT_EQ(indexed, 0) << pic.name << ": a colour left to the terminal's palette";
+      if (colours == "24bit") EXPECT_EQ(indexed, 0) << pic.name << ": a colour left to the terminal's palette";
       else EXPECT_GT(indexed, 0) << pic.name;
       pane.send_keys("x", true);
       for (int i = 0; i < 250 && pane.format("#{alternate_on}") != "0"; ++i) usleep(20000);
       ASSERT_EQ(pane.format("#{alternate_on}"), "0") << what << ": the program did not end";
       pane.settled_rows();
-      // The terminal's own palette is back: the last screen is in 24-bit colour.
+      // The terminal's own palette is back: the last screen is in 24-bit
+      // colour, unless the 16 colours were asked for.
       int last_indexed = 0;
       EXPECT_EQ(wrong_cells(pane, model.screen, model.ice_colours, true, what + ", last screen", &last_indexed), 0)
           << what << ", last screen";
-      EXPECT_EQ(last_indexed, 0) << what << ": the last screen left a colour to the terminal's palette";
+      if (colours == "16") EXPECT_GT(last_indexed, 0) << what;
+      else EXPECT_EQ(last_indexed, 0) << what << ": the last screen left a colour to the terminal's palette";
     }
   }
 }

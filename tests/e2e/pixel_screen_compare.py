@@ -160,6 +160,9 @@ def sixel_set_pixels(dcs, width, height):
     return mask
 
 
+SIXEL = re.compile(rb"\x1bP[0-9;]*q")
+
+
 def sixel_canvas(stream, tmp, width, height):
     """The terminal's picture: every sixel image put where the cursor stood,
     or in the screen's corner in sixel display mode (DECSDM)."""
@@ -169,7 +172,9 @@ def sixel_canvas(stream, tmp, width, height):
     images = 0
     display_mode = False
     while True:
-        dcs = stream.find(b"\x1bP", pos)
+        # A sixel image (the start-up questions are DCS strings too).
+        six = SIXEL.search(stream, pos)
+        dcs = six.start() if six else -1
         cup = CUP.search(stream, pos)
         sdm = re.compile(rb"\x1b\[\?80([hl])").search(stream, pos)
         if sdm and (dcs < 0 or sdm.start() < dcs) and (not cup or sdm.start() < cup.start()):

@@ -221,24 +221,47 @@ std::vector<std::string> FakeTerminal::last_screen() const {
   std::size_t at = output_.rfind("\x1b[?1049l");
   std::vector<std::string> rows;
   if (at == std::string::npos) return rows;
+  // A row as text: glyphs (UTF-8 kept as bytes, one byte a column for
+  // ASCII), blanks erased (CSI n X) and stepped over (CSI n C); trailing
+  // blanks cut.
   std::string line;
+  std::size_t col = 0;
+  auto put = [&](std::size_t n, char c) {
+    if (line.size() < col + n) line.resize(col + n, ' ');
+    for (std::size_t k = 0; k < n; ++k) line[col + k] = c;
+  };
+  auto end_row = [&] {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    rows.push_back(line);
+    line.clear();
+    col = 0;
+  };
   for (std::size_t i = at + 8; i < output_.size(); ++i) {
     char c = output_[i];
     if (c == '\x1b') {
       if (i + 1 < output_.size() && output_[i + 1] == '[') {
         i += 2;
-        while (i < output_.size() && !(output_[i] >= 0x40 && output_[i] <= 0x7E)) ++i;
+        std::size_t n = 0;
+        bool have = false;
+        while (i < output_.size() && !(output_[i] >= 0x40 && output_[i] <= 0x7E)) {
+          if (output_[i] >= '0' && output_[i] <= '9') { n = n * 10 + static_cast<std::size_t>(output_[i] - '0'); have = true; }
+          ++i;
+        }
+        if (!have) n = 1;
+        if (i < output_.size() && output_[i] == 'X') put(n, ' ');
+        if (i < output_.size() && output_[i] == 'C') col += n;
       } else if (i + 1 < output_.size() && output_[i + 1] == ']') {
         std::size_t end = output_.find("\x1b\\", i);
         i = end == std::string::npos ? output_.size() : end + 1;
       }
       continue;
     }
-    if (c == '\r') continue;
-    if (c == '\n') { rows.push_back(line); line.clear(); continue; }
-    line += c;
+    if (c == '\r') { col = 0; continue; }
+    if (c == '\n') { end_row(); continue; }
+    put(1, c);
+    ++col;
   }
-  if (!line.empty()) rows.push_back(line);
+  if (!line.empty()) end_row();
   return rows;
 }
 

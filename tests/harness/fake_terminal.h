@@ -50,7 +50,7 @@ class FakeTerminal {
   // How often the program sent `query`.
   int count(const std::string& query) const;
   // The rows the program left on the normal screen as it ended (after
-  // leaving the alternate screen), colours removed.
+  // leaving the alternate screen), colours removed, trailing blanks cut.
   std::vector<std::string> last_screen() const;
   pid_t pid() const { return pid_; }
 

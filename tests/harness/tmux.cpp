@@ -113,6 +113,26 @@ bool TmuxPane::wait_for(const std::string& text, int timeout_ms) const {
   return false;
 }
 
+void TmuxPane::copy_output_to(const std::string& path) { tmux("pipe-pane -o " + quote("cat >> " + quote(path))); }
+
+bool wait_until_childless(const std::string& exe, int timeout_ms) {
+  auto trimmed = [](std::string s) {
+    while (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+  };
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (std::chrono::steady_clock::now() < end) {
+    std::string pid = trimmed(run("pgrep -f -x " + quote(exe) + " | head -n 1"));
+    if (!pid.empty() && run("pgrep -P " + pid).empty()) {
+      // A child may be about to start: the same answer a moment later.
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      if (run("pgrep -P " + pid).empty()) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
 std::string TmuxPane::format(const std::string& fmt) const {
   std::string v = tmux("display-message -p " + quote(fmt));
   while (!v.empty() && (v.back() == '\n' || v.back() == '\r')) v.pop_back();

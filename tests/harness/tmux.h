@@ -54,12 +54,20 @@ class TmuxPane {
   void resize(int cols, int rows);
   // The pane goes, as a terminal window closed: its programs get SIGHUP.
   void close();
+  // Everything the programs write to the terminal from now on is appended
+  // to `path` as well (pipe-pane), bytes as sent.
+  void copy_output_to(const std::string& path);
 
  private:
   std::string tmux(const std::string& args) const;
   std::string socket_;
   int rows_;
 };
+
+// Waits until a process runs the program at host path `exe` and has had
+// no child for a moment: the program is reading a key of its own. False
+// after `timeout_ms`.
+bool wait_until_childless(const std::string& exe, int timeout_ms = 20000);
 
 // Row `row` (0-based) of a capture's text; empty past its end.
 std::string capture_row(const std::string& capture, int row);

@@ -41,7 +41,8 @@ void follow(ProgramRun& run, const Road& road) {
 const Road kToTheMenu = {{{}, "Do you have a sound card?"}, {{bytes("n"), name("Enter")}, "5. Exit"}};
 
 // One cell of a capture as shown_cells describes it; past the end of a
-// trimmed row, a blank in the terminal's own colours.
+// row (tmux leaves out what nothing wrote), a blank in the terminal's own
+// colours.
 std::string cell(const std::vector<std::vector<std::string>>& cells, int row, int col) {
   if (row < 0 || row >= static_cast<int>(cells.size())) return "blank on default";
   const auto& r = cells[row];
@@ -73,7 +74,7 @@ std::string placed_differences(const std::string& console, const std::string& la
 std::string wait_placed(const harness::TmuxPane& pane, const std::string& console, int top, int left, int cols, int rows) {
   std::string differences;
   for (int i = 0; i < 60; ++i) {
-    differences = placed_differences(console, pane.capture_with_escapes_trimmed(), top, left, cols, rows);
+    differences = placed_differences(console, pane.capture_with_escapes(), top, left, cols, rows);
     if (differences.empty()) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -108,7 +109,7 @@ std::string menu_at_80x25(const PackDrive& drive) {
   ProgramRun run(drive, in_pack(drive, "DRAVPACK", "dravpack.exe"));
   follow(run, kToTheMenu);
   settled_screen(run.pane());
-  std::string shown = run.pane().capture_with_escapes_trimmed();
+  std::string shown = run.pane().capture_with_escapes();
   leave_restored(run);
   return shown;
 }
@@ -159,7 +160,7 @@ TEST(SmallTerminal, APictureAskedForMeanwhileComesWhenThereIsRoom) {
     ProgramRun run(drive, viewer);
     follow(run, {{{}, "fire.gif"}, {{name("Enter")}, ""}});
     settled_screen(run.pane());
-    reference = run.pane().capture_with_escapes_trimmed();
+    reference = run.pane().capture_with_escapes();
     leave_restored(run);
   }
   ProgramRun run(drive, viewer);
@@ -219,7 +220,7 @@ TEST_P(LargeTerminal, TheConsoleCellForCellAndTheCursorWithIt) {
   ProgramRun small(drive, l);
   follow(small, road);
   settled_screen(small.pane());
-  const std::string reference = small.pane().capture_with_escapes_trimmed();
+  const std::string reference = small.pane().capture_with_escapes();
   const int row = small.pane().cursor_row(), col = cursor_col(small.pane());
   leave_restored(small);
 
@@ -265,7 +266,7 @@ TEST_P(ResizedMidway, NoticeWhenSmallCentredWhenLargeTheSameScreenAtEachSize) {
   ProgramRun run(drive, m.launch(drive));
   follow(run, m.road);
   settled_screen(run.pane());
-  const std::string before = run.pane().capture_with_escapes_trimmed();
+  const std::string before = run.pane().capture_with_escapes();
 
   run.pane().resize(70, 20);
   expect_notice(run.pane(), "70x20");

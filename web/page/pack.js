@@ -6,18 +6,6 @@
 (function () {
   'use strict';
 
-  const VGA = ['#000000', '#aa0000', '#00aa00', '#aa5500', '#0000aa', '#aa00aa', '#00aaaa', '#aaaaaa',
-               '#555555', '#ff5555', '#55ff55', '#ffff55', '#5555ff', '#ff55ff', '#55ffff', '#ffffff'];
-  const names = ['black', 'red', 'green', 'yellow', 'blue', 'magenta', 'cyan', 'white'];
-  const theme = {
-    background: VGA[0], foreground: VGA[7], cursor: VGA[7], cursorAccent: VGA[0],
-    selectionBackground: 'rgba(170, 170, 170, 0.5)',
-  };
-  names.forEach((n, i) => {
-    theme[n] = VGA[i];
-    theme['bright' + n[0].toUpperCase() + n.slice(1)] = VGA[i + 8];
-  });
-
   const statusLine = document.getElementById('status');
   const stage = document.getElementById('stage');
   const again = document.getElementById('again');
@@ -42,19 +30,6 @@
     sendTagged('K', encoder.encode(text));
   }
 
-  // --- The screen's size: the 80x25 cells of 8x16 VGA pixels, as large as
-  // the stage holds. The font size is a whole, even number of device pixels
-  // (cells start on whole pixels: no seams), and a multiple of 16 (each VGA
-  // pixel a whole number of device pixels: crisp) where that still fills
-  // 90% of the stage in its limiting direction.
-  function fontSizeFor(width, height) {
-    const dpr = window.devicePixelRatio || 1;
-    const best = Math.max(2, 2 * Math.floor(Math.min(width / 40, height / 25) * dpr / 2));
-    const crisp = 16 * Math.floor(best / 16);
-    const fill = (f) => Math.max(40 * f / (width * dpr), 25 * f / (height * dpr));
-    const chosen = crisp > 0 && fill(crisp) >= 0.9 ? crisp : best;
-    return chosen / dpr;
-  }
   function cellPixels() {
     const cell = term._core && term._core._renderService ? term._core._renderService.dimensions.css.cell : null;
     return cell ? { width: cell.width, height: cell.height } : { width: 0, height: 0 };
@@ -79,20 +54,12 @@
     let base = 0;
     for (const side of keyBar.hidden ? [false] : [false, true]) {
       document.body.classList.toggle('side', side);
-      const f = fontSizeFor(stage.clientWidth, stage.clientHeight);
+      const f = PackScreen.fontSizeFor(stage.clientWidth, stage.clientHeight);
       if (f > base) { base = f; stats.layout = side ? 'side' : 'under'; }
     }
     document.body.classList.toggle('side', stats.layout === 'side');
-    const size = base * stats.zoom;
     stage.classList.toggle('zoomed', stats.zoom !== 1);
-    if (term.options.fontSize !== size) {
-      term.options.fontSize = size;
-      // Pictures follow the cells: the image layer takes the new size once
-      // the cells have it.
-      if (images && images._renderer) images._renderer.rescaleCanvas();
-      term.refresh(0, term.rows - 1);
-    }
-    stats.fontSize = size;
+    stats.fontSize = PackScreen.fit(term, stage, stats.zoom, images);
     // The cells take their new size when the terminal next measures them.
     requestAnimationFrame(sizeChanged);
   }
@@ -264,7 +231,8 @@
     stats.sessions += 1;
     again.hidden = true;
     statusLine.textContent = 'connecting\u2026';
-    const ws = new WebSocket((location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/ws');
+    const ws = new WebSocket((location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/ws' +
+                             (chosenPack ? '?pack=' + encodeURIComponent(chosenPack) : ''));
     socket = ws;
     ws.binaryType = 'arraybuffer';
     ws.addEventListener('open', () => {
@@ -288,7 +256,10 @@
         const m = JSON.parse(event.data);
         if (m.type === 'file') showFile(m.name, m.url);
         if (m.type === 'busy') ended('busy', 'Busy: every place is taken. Try again in a few minutes.');
-        if (m.type === 'ended') ended(m.reason || 'ended', (m.reason || 'The pack ended') + '.');
+        if (m.type === 'ended') {
+          const why = m.reason || 'the pack ended';
+          ended(why, why[0].toUpperCase() + why.slice(1) + '.');
+        }
         return;
       }
       const bytes = new Uint8Array(event.data);
@@ -314,23 +285,38 @@
     connect();
   });
 
-  // --- The terminal, once its font is here (its cells are measured with it).
-  const font = new FontFace('VGA', 'url(/assets/vga.ttf)');
-  document.fonts.add(font);
-  font.load().catch(() => { statusLine.textContent = 'the VGA font did not load'; }).then(() => {
-    term = new Terminal({
-      cols: 80, rows: 25, theme, allowProposedApi: true, scrollback: 0,
-      fontFamily: 'VGA', fontSize: 16, lineHeight: 1, letterSpacing: 0,
-      fontWeight: 'normal', fontWeightBold: 'normal', drawBoldTextInBrightColors: false,
-      // The VGA cursor: an underline, blinking, in the colour of its cell.
-      cursorStyle: 'underline', cursorInactiveStyle: 'underline', cursorBlink: true,
-      // The pack asks the terminal for its cell size in pixels (CSI 16 t);
-      // without these the pixel mode cannot start.
-      windowOptions: { getWinSizePixels: true, getCellSizePixels: true, getWinSizeChars: true },
-    });
+  // --- The art packs the server offers (pack-web --packs), each opened in
+  // packview in a session of its own; ?pack=NAME in the page's address
+  // opens one at once.
+  let chosenPack = new URLSearchParams(location.search).get('pack') || '';
+  const packList = document.getElementById('pack-list');
+  fetch('/packs').then((r) => (r.ok ? r.json() : { packs: [] })).then((offered) => {
+    for (const name of offered.packs || []) {
+      const option = document.createElement('option');
+      option.value = name;
+      option.textContent = name;
+      packList.appendChild(option);
+    }
+    packList.value = chosenPack;
+    document.getElementById('packs').hidden = !(offered.packs || []).length;
+  }).catch(() => {});
+  document.getElementById('pack-open').addEventListener('click', () => {
+    chosenPack = packList.value;
+    const old = socket;
+    term.reset();
+    connect();
+    if (old) old.close();
+  });
+
+  // --- The terminal, once its font is here.
+  PackScreen.open(document.getElementById('terminal'), {
+    // The pack asks the terminal for its cell size in pixels (CSI 16 t);
+    // without these the pixel mode cannot start.
+    windowOptions: { getWinSizePixels: true, getCellSizePixels: true, getWinSizeChars: true },
+  }).catch((e) => { statusLine.textContent = 'the page could not start its terminal: ' + e; throw e; }).then((t) => {
+    term = t;
     images = new ImageAddon.ImageAddon({ sixelSupport: true, iipSupport: false });
     term.loadAddon(images);
-    term.open(document.getElementById('terminal'));
     if (term._core._renderService && term._core._renderService.onDimensionsChange) {
       term._core._renderService.onDimensionsChange(sizeChanged);
     }
@@ -343,5 +329,5 @@
     fitWindow();
     connect();
   });
-  window.pack = { term, stats, images, sendKeys: (text) => sendKeys(text), fontSizeFor };
+  window.pack = { term, stats, images, sendKeys: (text) => sendKeys(text) };
 })();

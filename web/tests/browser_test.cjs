@@ -211,7 +211,7 @@ const VGA_RGB = ['000000', 'aa0000', '00aa00', 'aa5500', '0000aa', 'aa00aa', '00
 // holds them, and where it is drawn (device pixels).
 async function screenCells(page) {
   return page.evaluate(() => {
-    const term = window.pack.term;
+    const term = (window.pack || window.packPlayer).term;
     const colors = term._core._themeService.colors;
     const css = (c) => c.css.slice(1, 7).toLowerCase();
     const colour = (cell, fg) => {
@@ -640,6 +640,79 @@ test('an application named with signs a URL treats apart downloads from its link
   }
 });
 
+test('an art pack picked from the page opens in packview and shows its card', async (ctx) => {
+  const packs = path.join(ctx.tmp, 'packs');
+  fs.mkdirSync(packs, { recursive: true });
+  execFileSync('/usr/bin/python3', [path.join(__dirname, '../../platform/packview/tests/make_pack.py'),
+                                    path.join(packs, 'DEMO.ZIP'), path.join(__dirname, '../../tests/corpus')]);
+  fs.writeFileSync(path.join(packs, 'notes.txt'), 'not a pack');
+  fs.symlinkSync('/etc/passwd', path.join(packs, 'LINK.ZIP'));
+  fs.chmodSync(ctx.tmp, 0o755);
+  fs.chmodSync(packs, 0o755);
+  fs.chmodSync(path.join(packs, 'DEMO.ZIP'), 0o644);
+  const server = await startServer(['--packs', packs]);
+  try {
+    const offered = JSON.parse((await get(server.url + 'packs')).body.toString());
+    if (JSON.stringify(offered.packs) !== '["DEMO.ZIP"]') throw new Error('offered: ' + JSON.stringify(offered));
+    const page = await openTab(ctx.browser, server.url);
+    await waitText(page, 'Do you have a sound card?');
+    await waitFor(page, () => !document.getElementById('packs').hidden, 'the list of packs');
+    await page.select('#pack-list', 'DEMO.ZIP');
+    await page.click('#pack-open');
+    await waitText(page, 'DEMO PACK 1994');
+    await press(page, 'Enter');
+    await waitText(page, 'Pathology of Power');
+    // A pack the server does not offer is refused, whatever the address asks.
+    const other = await openTab(ctx.browser, server.url + '?pack=..%2F..%2Fetc%2Fpasswd');
+    await waitFor(other, () => /no such pack/i.test(document.getElementById('status').textContent), 'the refusal');
+    await other.close();
+    await page.close();
+  } finally {
+    server.child.kill('SIGTERM');
+  }
+});
+
+test('a tab whose pack has ended offers to start again, and keeps its download link', async (ctx) => {
+  const server = await startServer(['--pack', ctx.promptPack]);
+  try {
+    const page = await openTab(ctx.browser, server.url);
+    await waitText(page, 'C:\\DRAVPACK>');
+    // A saved application (as the form leaves it), then the pack ends.
+    const drive = sh(`ls -d ${drivesDir}/pack-web-??????`).trim().split('\n')[0];
+    const dir = path.join(drive, 'c', 'DRAVPACK', 'dravapp');
+    const { uid, gid } = fs.statSync(dir);
+    fs.writeFileSync(path.join(dir, 'RIVERS.DVK'), 'an application');
+    fs.chownSync(path.join(dir, 'RIVERS.DVK'), uid, gid);
+    await waitFor(page, () => window.pack.stats.files.length === 1, 'the download to be offered');
+    const visible = () => page.evaluate(() => ({
+      again: !document.getElementById('again').hidden,
+      links: [...document.querySelectorAll('#file-list a')].filter((a) => a.offsetParent !== null).map((a) => a.textContent),
+    }));
+    if ((await visible()).again) throw new Error('"Start again" is offered while the pack runs');
+    await type(page, 'exit');
+    await press(page, 'Enter');
+    await waitFor(page, () => window.pack.stats.ended !== null, 'the pack to end');
+    let shown = await visible();
+    if (!shown.again || shown.links.join() !== 'RIVERS.DVK') throw new Error('after the end the page shows ' + JSON.stringify(shown));
+    keepShot('ended-1000x640.png', await page.screenshot({ type: 'png' }));
+    const label = await page.evaluate(() => document.getElementById('again').textContent);
+    if (label !== 'Start again') throw new Error('the button reads ' + label);
+    await page.click('#again');
+    await waitFor(page, () => window.pack.stats.sessions === 2 && window.pack.stats.ended === null, 'a second session');
+    await waitText(page, 'C:\\DRAVPACK>');
+    shown = await visible();
+    if (shown.again || shown.links.join() !== 'RIVERS.DVK') throw new Error('in the new pack the page shows ' + JSON.stringify(shown));
+    // The new pack runs: keys reach it.
+    await type(page, 'echo AGAIN-HERE');
+    await press(page, 'Enter');
+    await waitFor(page, () => document.querySelector('.xterm-rows').innerText.split('\n').some((l) => l.trim() === 'AGAIN-HERE'),
+                  'the new pack to answer');
+    await page.close();
+  } finally {
+    server.child.kill('SIGTERM');
+  }
+});
+
 test('two tabs have separate drives, and a closed tab leaves no process within 5 s', async (ctx) => {
   const a = await openTab(ctx.browser, ctx.server.url);
   const b = await openTab(ctx.browser, ctx.server.url);
@@ -766,7 +839,54 @@ test('the tab answers as a sixel terminal, and a GIF reaches it as a sixel image
     await press(page, 'Enter');
     await waitFor(page, () => window.pack.images.storageUsage > 0, 'a sixel image in the terminal');
     const usage = await page.evaluate(() => window.pack.images.storageUsage);
+    // The picture is centred in the screen, and stays so when the window
+    // (and with it the cells) grows.
+    const placed = () => page.evaluate(() => {
+      const images = window.pack.images;
+      const canvas = images._renderer.canvas;
+      if (!canvas || !canvas.width) return null;
+      const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      let left = canvas.width, right = -1, top = canvas.height, bottom = -1;
+      for (let y = 0; y < canvas.height; ++y) {
+        for (let x = 0; x < canvas.width; ++x) {
+          if (data[(y * canvas.width + x) * 4 + 3] === 0) continue;
+          if (x < left) left = x;
+          if (x > right) right = x;
+          if (y < top) top = y;
+          if (y > bottom) bottom = y;
+        }
+      }
+      const cell = window.pack.term._core._renderService.dimensions.css.cell;
+      // Drawn by the pack for these cells, not only scaled by the tab.
+      const made = [...images._storage._images.values()].some((i) => i.origCellSize.width === cell.width &&
+                                                                      i.origCellSize.height === cell.height);
+      return { width: canvas.width, height: canvas.height, left, right: right + 1, top, bottom: bottom + 1,
+               cellWidth: cell.width, cellHeight: cell.height, made };
+    });
+    const isCentred = (p) => {
+      const across = p.left - (p.width - p.right);
+      // Pictures keep off the last row (a terminal scrolls at its bottom).
+      const down = p.top - (p.height - p.cellHeight - p.bottom);
+      return p.right > p.left && Math.abs(across) <= p.cellWidth + 1 && Math.abs(down) <= p.cellHeight + 1;
+    };
+    // The picture reaches the image layer a frame or a redraw later.
+    const waitCentred = async (what, minWidth) => {
+      const end = Date.now() + 10000;
+      let p = null;
+      while (Date.now() < end) {
+        p = await placed();
+        if (p && p.made && isCentred(p) && p.right - p.left >= minWidth) return p;
+        await sleep(200);
+      }
+      throw new Error(`${what}: the picture covers ${JSON.stringify(p)}`);
+    };
+    const before = await waitCentred('at 1000x640', 1);
     keepShot('sixel-1000x640.png', await page.screenshot({ type: 'png' }));
+    await page.setViewport({ width: 1280, height: 900 });
+    const after = await waitCentred('at 1280x900', (before.right - before.left) * 1.2);
+    keepShot('sixel-1280x900.png', await page.screenshot({ type: 'png' }));
+    ctx.note(`the picture ${before.right - before.left}x${before.bottom - before.top} px in ${before.width}x${before.height}, ` +
+             `then ${after.right - after.left}x${after.bottom - after.top} in ${after.width}x${after.height}`);
     ctx.note('the picture: ' + usage.toFixed(2) + ' MB of image storage in the tab');
     await page.close();
   } finally {
@@ -795,18 +915,36 @@ test('a drive filled past its cap ends the session, and its drive goes', async (
   }
 });
 
-test('a recording plays at /play/NAME.cast', async (ctx) => {
+test('a recording plays at /play/NAME.cast, in the VGA font and colours', async (ctx) => {
   const dir = path.join(ctx.tmp, 'casts');
   fs.mkdirSync(dir, { recursive: true });
-  fs.writeFileSync(path.join(dir, 'road.cast'),
-    '{"version": 2, "width": 80, "height": 25}\n' +
-    '[0.0, "o", "\\u001b[H\\u001b[2J"]\n' +
-    '[0.2, "o", "\\u001b[5;10H\\u001b[38;2;85;255;255mA RECORDED RUN OF THE PACK"]\n');
+  // Shades, blocks, frames and letters in the 16 colours, as the pack records them.
+  const art = [];
+  for (let row = 0; row < 8; ++row) {
+    art.push(`\x1b[${row + 10};1H`);
+    for (let c = (row & 1) * 8; c < (row & 1) * 8 + 8; ++c) {
+      art.push(`\x1b[0;${(c & 8 ? 90 : 30) + (c & 7)};${40 + ((c + row + 1) & 7)}m` + '\u2591\u2592\u2593\u2588\u2580\u2584\u2554\u2557\u00c7\u00e9');
+    }
+  }
+  const events = [[0.0, '\x1b[H\x1b[2J'], [0.2, '\x1b[5;10H\x1b[38;2;85;255;255mA RECORDED RUN OF THE PACK'], [0.3, art.join('')]];
+  fs.writeFileSync(path.join(dir, 'road.cast'), '{"version": 2, "width": 80, "height": 25}\n' +
+                   events.map((e) => JSON.stringify([e[0], 'o', e[1]])).join('\n') + '\n');
   const server = await startServer(['--recordings', dir]);
   try {
     const page = await ctx.browser.newPage();
+    await page.setViewport({ width: 1280, height: 900 });
     await page.goto(server.url + 'play/road.cast');
     await waitFor(page, () => document.body.innerText.includes('A RECORDED RUN OF THE PACK'), 'the recording to play');
+    await waitFor(page, () => window.packPlayer.done, 'the end of the recording');
+    await settled(page);
+    const screen = await screenCells(page);
+    const png = await page.screenshot({ type: 'png' });
+    keepShot('play-1280x900.png', png);
+    const r = compareGlyphs(decodePng(png), screen, readPsf(ctx.consoleFont));
+    if (r.glyphCells < 560 || r.equal / r.glyphCells < 0.98 || r.offPalette.size || r.seams > r.edges * 0.02)
+      throw new Error(`the recording: ${r.equal} of ${r.glyphCells} cells the VGA glyph (${r.wrong.join(' ')}), ` +
+                      `colours off the palette: ${[...r.offPalette].join(' ')}, ${r.seams} seams in ${r.edges} edges`);
+    ctx.note(`the recording at 1280x900: ${r.equal} of ${r.glyphCells} cells the VGA glyph, ${r.seams} seams in ${r.edges} edges`);
     for (const bad of ['play/..%2Fcasts', 'play/nothere.cast', 'casts/..%2F..%2Fetc%2Fpasswd']) {
       const res = await get(server.url + bad);
       if (res.status !== 404) throw new Error(bad + ' gave ' + res.status);

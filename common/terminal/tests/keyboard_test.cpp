@@ -108,6 +108,14 @@ const std::vector<AnswerCase> kAnswerCases = {
      {},
      {{A::Graphics, "i=31;OK"}, {A::Version, "kitty(0.26.5)"}, {A::WindowReport, "6;20;10"},
       {A::Colour, "0;rgb:0000/0000/0000"}, {A::CursorPosition, "2;2"}, {A::DeviceAttributes, "?62;"}}},
+    {"DECRQSS answers, known and not", "\x1bP1$r0;48:2::1:2:3m\x1b\\\x1bP0$r\x1b\\", {},
+     {{A::Setting, "0;48:2::1:2:3m"}, {A::Setting, ""}}},
+    {"XTGETTCAP answers, had and not", "\x1bP1+r524742=38\x1b\\\x1bP0+r5463\x1b\\", {},
+     {{A::Capability, "524742=38"}, {A::NoCapability, "5463"}}},
+    {"own colours beside a palette entry", "\x1b]10;rgb:0/0/0\x07\x1b]11;rgb:ffff/ffff/ffff\x1b\\\x1b]4;1;rgb:aa/0/0\x07", {},
+     {{A::Foreground, "rgb:0/0/0"}, {A::Background, "rgb:ffff/ffff/ffff"}, {A::Colour, "1;rgb:aa/0/0"}}},
+    {"Alt-P then a digit and a letter", "\x1bP1x", {27, 'P', '1', 'x'}, {}},
+    {"Alt-] then 1 then a letter", "\x1b]1x", {27, ']', '1', 'x'}, {}},
     // Alt and a letter send ESC and the letter: keys, as before, unless the
     // opening of an answer follows.
     {"Alt-P alone", "\x1bP", {27, 'P'}, {}},

@@ -90,6 +90,51 @@ TEST(TerminalAnswers, FifteenPaletteEntriesAreNotAPalette) {
   EXPECT_TRUE(read_answers(all + "\x1b[?62c").palette);
 }
 
+// 24-bit colour as the terminal tells it, and its own colours: the forms
+// terminals answer in, and what is no answer of 24-bit colour.
+TEST(TerminalAnswers, TrueColourAndTheTerminalsOwnColours) {
+  struct Case {
+    const char* name;
+    std::string answers;
+    bool truecolour;
+  } cases[] = {
+      {"DECRQSS with colons and the colour space", "\x1bP1$r0;48:2::1:2:3m\x1b\\", true},
+      {"DECRQSS with colons, no colour space", "\x1bP1$r48:2:1:2:3m\x1b\\", true},
+      {"DECRQSS with semicolons", "\x1bP1$r0;48;2;1;2;3m\x1b\\", true},
+      {"DECRQSS: the nearest of 256", "\x1bP1$r0;48;5;16m\x1b\\", false},
+      {"DECRQSS: the colour dropped", "\x1bP1$r0m\x1b\\", false},
+      {"DECRQSS not known", "\x1bP0$r\x1b\\", false},
+      {"XTGETTCAP RGB", "\x1bP1+r524742=382F382F38\x1b\\", true},
+      {"XTGETTCAP Tc", "\x1bP0+r524742\x1b\\\x1bP1+r5463\x1b\\", true},
+      {"XTGETTCAP neither", "\x1bP0+r524742\x1b\\\x1bP0+r5463\x1b\\", false},
+      {"XTGETTCAP another name", "\x1bP1+r524743\x1b\\", false},
+  };
+  for (const Case& c : cases) {
+    terminal::Caps caps = read_answers(c.answers + "\x1b[?62c");
+    EXPECT_EQ(caps.truecolour_answered, c.truecolour) << c.name;
+    char* env[] = {nullptr};
+    terminal::settle(caps, env, 80, 25, 0, 0);
+    EXPECT_EQ(caps.truecolour, c.truecolour) << c.name << ": without COLORTERM";
+  }
+  // A light theme's own colours, one with BEL and one with ST.
+  terminal::Caps light = read_answers("\x1b]10;rgb:0000/0000/0000\x07\x1b]11;rgb:ffff/ffff/ffff\x1b\\\x1b[?62c");
+  EXPECT_EQ(light.default_answered, 3);
+  EXPECT_EQ(light.default_bg[0], 255);
+  EXPECT_EQ(light.default_fg[2], 0);
+  terminal::Caps bg_only = read_answers("\x1b]11;rgb:1c/1c/1c\x1b\\\x1b[?62c");
+  EXPECT_EQ(bg_only.default_answered, 2);
+  EXPECT_EQ(bg_only.default_bg[1], 0x1c);
+}
+
+TEST(TerminalAnswers, TheBatchAsksForTrueColourAndTheOwnColours) {
+  const std::string batch(terminal::query_batch());
+  for (const char* q : {"\x1b]10;?", "\x1b]11;?", "\x1bP$qm", "\x1bP+q524742", "\x1bP+q5463"})
+    EXPECT_NE(batch.find(q), std::string::npos) << q;
+  // The 24-bit background set for the question is reset before anything is drawn.
+  EXPECT_LT(batch.find("48;2;1;2;3m"), batch.find("\x1b[0m", batch.find("48;2;1;2;3m")));
+  EXPECT_LT(batch.find("\x1b[0m", batch.find("48;2;1;2;3m")), batch.find("\x1b[2J"));
+}
+
 struct SettleCase {
   const char* name;
   std::vector<const char*> env;

@@ -128,10 +128,16 @@ TEST(TerminalWriter, ShortestMoves) {
   for (const WriterCase& c : table) EXPECT_EQ(written(c), c.expect) << c.name;
 }
 
-// A row of the last screen: up to its last cell that shows on a black
-// screen (a blank on any other background shows), its colours from the
-// terminal's own to ESC[0m.
-TEST(LastScreenRow, EndsWhereNothingShowsAnyMore) {
+// A row of the last screen: every cell with colours of its own, black
+// included; runs of blanks erased in their background and stepped over
+// where that is shorter, the last cell written; from the terminal's own
+// colours to ESC[0m.
+TEST(LastScreenRow, EveryCellWithItsOwnBackground) {
+  auto cells = [](std::initializer_list<std::pair<int, screen::Cell>> runs) {
+    std::vector<screen::Cell> out;
+    for (const auto& [n, c] : runs) out.insert(out.end(), static_cast<std::size_t>(n), c);
+    return out;
+  };
   struct Case {
     const char* name;
     std::vector<screen::Cell> cells;
@@ -139,19 +145,57 @@ TEST(LastScreenRow, EndsWhereNothingShowsAnyMore) {
     std::string expect;
   };
   const Case table[] = {
-      {"blanks on black go", {{'A', 0x07}, {' ', 0x07}, {0, 0x07}, {0xFF, 0x87}}, false, "\x1b[37;40mA\x1b[0m"},
-      {"a coloured bar of blanks stays", {{'A', 0x07}, {' ', 0x17}, {' ', 0x17}, {' ', 0x07}}, false,
-       "\x1b[37;40mA\x1b[44m  \x1b[0m"},
-      {"only blanks, coloured", {{' ', 0x40}, {0, 0x40}}, false, "\x1b[41m  \x1b[0m"},
-      {"iCE: the blink bit is a bright background, which shows", {{' ', 0x80}}, true, "\x1b[100m \x1b[0m"},
-      {"without iCE the blink bit shows nothing on a blank", {{' ', 0x80}}, false, ""},
-      {"nothing but black", {{' ', 0x07}, {' ', 0x0F}}, false, ""},
+      {"black blanks at the end: erased in black, the last cell written", cells({{1, {'A', 0x07}}, {79, {' ', 0x07}}}),
+       false, "\x1b[37;40mA\x1b[79X\x1b[78C \x1b[0m"},
+      {"a few black blanks are written", cells({{1, {'A', 0x07}}, {1, {' ', 0x07}}, {1, {0, 0x07}}}), false,
+       "\x1b[37;40mA  \x1b[0m"},
+      {"a coloured bar inside the row: erased in its colour and stepped over",
+       cells({{1, {'A', 0x07}}, {20, {' ', 0x17}}, {1, {'B', 0x07}}}), false,
+       "\x1b[37;40mA\x1b[44m\x1b[20X\x1b[20C\x1b[40mB\x1b[0m"},
+      {"iCE: the blink bit is a bright background", cells({{1, {' ', 0x80}}}), true, "\x1b[100m \x1b[0m"},
+      {"without iCE the blink bit shows nothing on a blank", cells({{1, {' ', 0x80}}}), false, "\x1b[40m \x1b[0m"},
+      {"a row of nothing but black", cells({{80, {' ', 0x07}}}), false, "\x1b[40m\x1b[80X\x1b[79C \x1b[0m"},
   };
   for (const Case& c : table) {
-    const int n = terminal::shown_length(c.cells.data(), static_cast<int>(c.cells.size()), c.ice);
     char out[terminal::kFlowingRowMax];
-    std::size_t len = terminal::flowing_row(c.cells.data(), n, false, c.ice, out);
+    std::size_t len = terminal::flowing_row(c.cells.data(), static_cast<int>(c.cells.size()), false, c.ice, out);
     EXPECT_EQ(std::string(out, len), c.expect) << c.name;
+  }
+}
+
+// The last screen's rows: up to the last that shows anything on black, or
+// to the cursor's row when the cursor stands after text on it.
+TEST(LastScreen, RowsUpToWhatShowsOrTheCursor) {
+  struct Case {
+    const char* name;
+    int text_row, bar_row;  // -1: none
+    int cursor_row, cursor_col;
+    int rows;
+  } table[] = {
+      {"a blank screen, cursor home", -1, -1, 0, 0, 0},
+      {"text, the cursor on the row below it", 2, -1, 3, 0, 3},
+      {"black rows between the text and the cursor stay", 2, -1, 9, 0, 9},
+      {"the cursor after text on its row", 2, -1, 9, 4, 10},
+      {"a coloured bar below the cursor", -1, 24, 0, 0, 25},
+  };
+  for (const Case& c : table) {
+    screen::Model m{};
+    for (auto& row : m.cells)
+      for (auto& cell : row) cell = {' ', 0x07};
+    if (c.text_row >= 0) m.cells[c.text_row][0] = {'x', 0x07};
+    if (c.bar_row >= 0) m.cells[c.bar_row][5] = {' ', 0x40};
+    m.row = c.cursor_row;
+    m.col = c.cursor_col;
+    EXPECT_EQ(terminal::last_screen_rows(m, false), c.rows) << c.name;
+    static char out[terminal::kLastScreenMax];
+    std::size_t n = terminal::last_screen(m, true, false, out);
+    const std::string text(out, n);
+    std::size_t lines = 0;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 1)) ++lines;
+    EXPECT_EQ(lines, static_cast<std::size_t>(c.rows)) << c.name;
+    if (c.rows > 0) {
+      EXPECT_NE(text.find("48;2;0;0;0"), std::string::npos) << c.name << ": black sent as black";
+    }
   }
 }
 

@@ -17,6 +17,7 @@
 #include "notes.h"
 #include "output.h"
 #include "wav_file.h"
+#include "common/segment/segment.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ class Outputs : public testing::Test {
   void SetUp() override {
     g_notes.clear();
     audio::set_note_sink(keep_note);
+    segment::get()->sound_noted = 0;  // a new run of the pack
   }
   void TearDown() override {
     audio::set_note_sink(nullptr);
@@ -73,6 +75,7 @@ TEST_F(Outputs, PackAudioChoosesTheSink) {
   };
   for (const Case& c : cases) {
     g_notes.clear();
+    segment::get()->sound_noted = 0;
     if (c.value) setenv("PACK_AUDIO", c.value, 1); else unsetenv("PACK_AUDIO");
     EXPECT_STREQ(audio::open_output()->name(), c.name) << (c.value ? c.value : "(unset)");
     EXPECT_EQ(g_notes.size(), c.noted ? 1u : 0u) << (c.value ? c.value : "(unset)");
@@ -241,6 +244,20 @@ TEST_F(Outputs, NoSoundDeviceIsOneNoteAndSilence) {
   EXPECT_STREQ(player.output()->name(), "none");
   // The song goes on, silently, at its own pace.
   ASSERT_TRUE(wait_for([&] { return player.position().seconds > 0.05; }, 3s));
+}
+
+// SDL's dummy driver plays nothing either. Every program of a run finds
+// the same, and the segment keeps the note to the first of them.
+TEST_F(Outputs, SilenceIsNotedOncePerRun) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  CountingFill fill{4800};
+  EXPECT_FALSE(audio::make_sdl_output()->start({48000, 2, 16}, fill));
+  EXPECT_EQ(g_notes, std::vector<std::string>{"No sound device (SDL's dummy driver); playing silently"});
+  EXPECT_EQ(segment::get()->sound_noted, 1);
+  EXPECT_FALSE(audio::make_sdl_output()->start({48000, 2, 16}, fill));
+  setenv("PACK_AUDIO", "speaker", 1);
+  EXPECT_STREQ(audio::open_output()->name(), "none");
+  EXPECT_EQ(g_notes.size(), 1u) << g_notes.back();
 }
 
 TEST_F(Outputs, PlayerVolumePauseAndOrderSteps) {
