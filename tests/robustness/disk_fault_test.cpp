@@ -289,7 +289,9 @@ TEST(ReadOnlyDirectory, TheUnpackerNamesEveryFileAndWritesNone) {
 TEST(FullDisk, TheInstallerGoesOnToItsLastWordsAndLeavesOnlyWholeFiles) {
   PackDrive drive({.installed = false, .distribution = true});
   fs::create_directory(drive.root() + "/DRAVPACK");  // the mount point: "md" finds it there, which is no obstacle
-  SmallDisk disk(drive.root() + "/DRAVPACK", 4 << 20, false);  // the unpacker fits, the pack does not
+  // The unpacker's copy fits and a megabyte more, the pack does not.
+  const auto room = static_cast<std::size_t>(fs::file_size(drive.host("ZIP/un.dvk"))) + (1 << 20);
+  SmallDisk disk(drive.root() + "/DRAVPACK", room, false);
   SKIP_UNLESS_MOUNTED(disk);
   ProgramRun run(drive, {drive.host("ZIP/dravstall"), {}, drive.host("ZIP"), {}, {}, {}});
   harness::TmuxPane& pane = run.pane();
