@@ -114,8 +114,9 @@ def main():
 
         drives = os.path.join(work, "drives")
         os.mkdir(drives, 0o711)
-        first_uid = 50000 + 16 * random.randrange(100)  # clear of systemd's ranges (60001 and up)
-        server = subprocess.Popen([os.path.join(prefix, "bin/pack-web"), "--port", "0", "--first-uid", str(first_uid)],
+        first_uid = 100000 + 16 * random.randrange(20000)
+        server = subprocess.Popen([os.path.join(prefix, "bin/pack-web"), "--port", "0", "--first-uid", str(first_uid),
+                                   "--drives", drives],
                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd="/",
                                   env={**os.environ, "TMPDIR": drives})
         line = server.stdout.readline().decode()
@@ -129,13 +130,12 @@ def main():
         if os.geteuid() == 0:  # a session runs as a user of its own
             # The session's interpreter is a copy of the installed one.
             def interpreters():
-                # Each session's drive holds bin/doscmd, however deep the
-                # server keeps its drives under TMPDIR.
                 found = []
-                for root, _, files in os.walk(drives):
-                    if os.path.basename(root) == "bin" and "doscmd" in files:
-                        with open(os.path.join(root, "doscmd"), "rb") as f:
-                            found.append(f.read().endswith(MARK))
+                for d in os.listdir(drives):
+                    if not d.startswith("drive-") or not os.path.isdir(os.path.join(drives, d)):
+                        continue  # the server's own mark beside the drives
+                    with open(os.path.join(drives, d, "bin/doscmd"), "rb") as f:
+                        found.append(f.read().endswith(MARK))
                 return found
             found = session_shows(port, "C:\\DRAVPACK>", interpreters)
             check(found == [True], "the session's interpreter is not the installed one: %s" % found)

@@ -289,9 +289,10 @@ TEST(ReadOnlyDirectory, TheUnpackerNamesEveryFileAndWritesNone) {
 TEST(FullDisk, TheInstallerGoesOnToItsLastWordsAndLeavesOnlyWholeFiles) {
   PackDrive drive({.installed = false, .distribution = true});
   fs::create_directory(drive.root() + "/DRAVPACK");  // the mount point: "md" finds it there, which is no obstacle
-  // The unpacker's copy fits and a megabyte more, the pack does not.
-  const auto room = static_cast<std::size_t>(fs::file_size(drive.host("ZIP/un.dvk"))) + (1 << 20);
-  SmallDisk disk(drive.root() + "/DRAVPACK", room, false);
+  // The unpacker's copy fits, and a megabyte more: a small volume, never
+  // the whole pack (a little over 3 MB).
+  const std::size_t unpacker = fs::file_size(drive.host("ZIP/un.dvk"));
+  SmallDisk disk(drive.root() + "/DRAVPACK", (unpacker + (1 << 20) + 4095) / 4096 * 4096, false);
   SKIP_UNLESS_MOUNTED(disk);
   ProgramRun run(drive, {drive.host("ZIP/dravstall"), {}, drive.host("ZIP"), {}, {}, {}});
   harness::TmuxPane& pane = run.pane();
