@@ -297,7 +297,9 @@ TEST(ReadOnlyDirectory, TheUnpackerNamesEveryFileAndWritesNone) {
 TEST(FullDisk, TheInstallerGoesOnToItsLastWordsAndLeavesOnlyWholeFiles) {
   PackDrive drive({.installed = false, .distribution = true});
   fs::create_directory(drive.root() + "/DRAVPACK");  // the mount point: "md" finds it there, which is no obstacle
-  SmallDisk disk(drive.root() + "/DRAVPACK", 4 << 20, false);  // the unpacker fits, the pack does not
+  // The unpacker's copy fits with room for a little of the pack, the pack does not.
+  const size_t unpacker = fs::file_size(drive.host("ZIP/un.dvk"));
+  SmallDisk disk(drive.root() + "/DRAVPACK", unpacker + (1 << 20), false);
   SKIP_UNLESS_MOUNTED(disk);
   ProgramRun run(drive, {drive.host("ZIP/dravstall"), {}, drive.host("ZIP"), {}, {}, {}});
   harness::TmuxPane& pane = run.pane();
