@@ -68,6 +68,7 @@ programs=(
   "artbrowser/bench/gifs_memory.cpp artbrowser/bench/gifs_memory.sh"
   "bench/runcommand_bench.cpp bench/startup.sh"
   "bench/spawn_pair.cpp bench/startup.sh"
+  "bench/static_noop.cpp bench/startup.sh"
   "platform/picture/bench/picture_bench.cpp platform/picture/bench/picture_bench.sh"
   "platform/picture/bench/picture_render.cpp platform/picture/bench/gif_frames.py"
 )
