@@ -309,6 +309,8 @@ function compareGlyphs(shot, screen, font) {
     }
     if (same) result.equal += 1;
     else {
+      result.wrongRows = result.wrongRows || {};
+      result.wrongRows[cell.y] = (result.wrongRows[cell.y] || 0) + 1;
       // The first cell that differs, as seen: '?' ink missing, '!' ink too much.
       if (!result.wrong.length) result.firstWrong = seen.join('\n');
       if (result.wrong.length < 8) result.wrong.push(`${cell.x},${cell.y} U+${cell.code.toString(16)}`);
@@ -382,7 +384,7 @@ test('the screen is drawn in the VGA font and colours, filling the window at 128
              `cell ${screen.cellWidth}x${screen.cellHeight}; ${r.equal} of ${r.glyphCells} glyph cells are the VGA glyph; ` +
              `${r.seams} seams in ${r.edges} inked cell edges`);
     if (r.glyphCells < 400) throw new Error(`only ${r.glyphCells} cells with ink: not the menu?`);
-    if (share < 0.98) throw new Error(`at ${width}x${height} ${r.equal} of ${r.glyphCells} cells are the VGA glyph; wrong: ${r.wrong.join(' ')}; the first:\n${r.firstWrong}`);
+    if (share < 0.98) throw new Error(`at ${width}x${height} ${r.equal} of ${r.glyphCells} cells are the VGA glyph; wrong: ${r.wrong.join(' ')}; by row ${JSON.stringify(r.wrongRows)}; the first:\n${r.firstWrong}`);
     if (r.unknown) throw new Error(`${r.unknown} cells hold characters the VGA font lacks`);
     if (r.offPalette.size) throw new Error('colours outside the VGA palette: ' + [...r.offPalette].join(' '));
     if (r.edges > 0 && r.seams > r.edges * 0.02) throw new Error(`${r.seams} seams in ${r.edges} cell edges`);
@@ -502,7 +504,13 @@ test('on a phone the whole screen is in view, with a bar of DOS keys under it th
   let after = before;
   while (Date.now() < end && after === before) { await sleep(100); after = await markerRow(page); }
   if (before !== 7 || after !== 9) throw new Error(`the marker went from row ${before + 1} to ${after + 1}, not from 8 to 10`);
-  keepShot('phone-390x844.png', await page.screenshot({ type: 'png' }));
+  // Three device pixels to the CSS pixel and less than two to the VGA
+  // pixel: the finest patterns blend, so the glyphs are counted, not held
+  // to the desktop's figure.
+  const phonePng = await page.screenshot({ type: 'png' });
+  keepShot('phone-390x844.png', phonePng);
+  const glyphs = compareGlyphs(decodePng(phonePng), await screenCells(page), readPsf(ctx.consoleFont));
+  ctx.note(`390x844: ${glyphs.equal} of ${glyphs.glyphCells} glyph cells are the VGA glyph, ${glyphs.seams} seams in ${glyphs.edges} edges`);
   // The phone's keyboard up: the window shrinks, the screen and the bar stay in view.
   await page.setViewport({ ...PHONE, height: 480 });
   await waitFor(page, () => window.innerHeight === 480, 'the smaller window', 3000);
