@@ -55,6 +55,7 @@ benches=(
   installer/bench/dravstall_memory.sh
   platform/audio/bench/player_bench.py
   platform/dmp/bench/live_cpu_bench.py
+  platform/dmp/bench/sound_server_bench.py
   platform/picture/bench/gif_frames.py
   platform/picture/bench/gif_playing.sh
   platform/picture/bench/picture_bench.sh
