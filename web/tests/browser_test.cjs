@@ -603,9 +603,12 @@ test('the art browser shows a picture, the jukebox plays and its sound reaches W
   if (after - before < 2000) throw new Error('the picture sent only ' + (after - before) + ' bytes');
   await press(page, 'Space');
   await waitText(page, 'More!');
+  if (!/ gifs\.exe$/m.test(sessionUsers())) throw new Error('the art browser is not among the session\'s programs:\n' + sessionUsers());
   await press(page, 'ArrowUp', 'Enter');  // Exit!, above the first item
-  await sleep(800);
-  await press(page, 'Space');  // the front end waits for a key after a section
+  // The browser has ended: the front end waits for a key after a section.
+  const end = Date.now() + 15000;
+  while (Date.now() < end && / gifs\.exe$/m.test(sessionUsers())) await sleep(100);
+  await press(page, 'Space');
   await backToMenu(page);
   // The jukebox (item 3; the marker starts on item 1 again): page 1's
   // third song is played by the module player.
