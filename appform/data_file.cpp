@@ -3,8 +3,10 @@
 // and repeated, skipped or ended as the user picks there.
 #include "data_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -55,6 +57,14 @@ FixedText<255> host_file(std::string_view name) {
 }
 
 bool file_exists(std::string_view name) { return !dos::find_entry(".", name).empty(); }
+
+// Marks the working copy in use again while it is the file this form opened.
+void hold_working_name() {
+  int fd = ::open(host_file(kWorkingName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  if (!g_working.known || identity_of_descriptor(fd) == g_working) hold_working_file(fd);
+  ::close(fd);
+}
 
 
 }  // namespace
@@ -190,11 +200,15 @@ void NAME_FILE(std::source_location from) {
       if (TABLE_ERROR("Rename", FNAME.view(), why, kRetry | kDefault) == ErrorChoice::Default) return;
       continue;
     }
+    // The form's own mark would keep its own "ren" off; a rename that
+    // did not happen gives the mark back to the file that stays.
+    release_working_file();
     CommandLine = "ren ";
     CommandLine += kWorkingName;
     CommandLine += " ";
     CommandLine += FNAME.view();
     RunCommand();
+    if (file_exists(kWorkingName)) hold_working_name();
     // The finished application must not stay under the working name, which
     // the front end deletes after the form.
     if (!file_exists(kWorkingName) && file_exists(FNAME.view()) &&

@@ -5,7 +5,7 @@ files, each against the least a program can do for the same job
 in turn, A B A B:
   ren *.a *.b       against a loop of rename(2)      goal <= 2.0x, linear
   copy *.b \\DST     against a read/write loop        goal <= 2.0x
-  del *.b           against a loop of unlink(2)      linear
+  del *.b           against a loop of unlink(2)      goal <= 1.1x, linear
   dir               against ls -l                    linear
 and copy of one 1 GB file against cp (copy_file_range). The files hold
 slices of the corpus (ANSI art, GIF, modules, FLI), 0 to 4 KB each; the
@@ -131,7 +131,7 @@ def main():
                     raise SystemExit("del left files behind")
             benchlib.row(f"del *.b, {count} files", benchlib.span(a, " ms", 1000),
                          "unlink(2) loop " + benchlib.span(b, " ms", 1000), f"{benchlib.ratio_of(a, b):.2f}x",
-                         "linear")
+                         "<= 1.1x")
             per_file.setdefault("del", []).append((count, statistics.median(a) / count))
 
         # Linear: the cost per file at the largest size against the smallest.

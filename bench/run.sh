@@ -45,6 +45,7 @@ benches=(
   bench/bytes_per_cell.py
   bench/file_commands.py
   bench/first_question.sh
+  bench/name_lookups.py
   bench/pixel_screen.py
   bench/snapshot_cost.py
   bench/startup.sh

@@ -88,6 +88,39 @@ std::string upper(std::string_view s) {
   return out;
 }
 
+namespace {
+
+// A drive given as a relative path ("DOS_DRIVE_C=drv") is the directory it
+// names from where the program started. It is made absolute before main
+// runs (no directory has been changed yet), in the environment, so that
+// every program started from here, in whatever directory, finds the same.
+bool absolute_drive_roots() {
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) return false;
+  char name[] = "DOS_DRIVE_X";
+  for (char d = 'A'; d <= 'Z'; ++d) {
+    name[10] = d;
+    const char* v = std::getenv(name);
+    if (!v || !*v || v[0] == '/') continue;
+    // Written plainly ("/home/u/drv", not "/home/u/./drv/"): the drive's
+    // box compares real locations with it.
+    std::vector<std::string> parts = split(std::string(cwd) + "/" + v);
+    std::vector<std::string> kept;
+    for (auto& p : parts) {
+      if (p == ".") continue;
+      if (p == "..") { if (!kept.empty()) kept.pop_back(); continue; }
+      kept.push_back(std::move(p));
+    }
+    std::string root;
+    for (const auto& p : kept) root += "/" + p;
+    setenv(name, root.empty() ? "/" : root.c_str(), 1);
+  }
+  return true;
+}
+[[maybe_unused]] const bool g_absolute_roots = absolute_drive_roots();
+
+}  // namespace
+
 std::string drive_root(char drive) {
   drive = static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
   if (drive < 'A' || drive > 'Z') return {};
@@ -208,17 +241,51 @@ std::optional<Resolved> resolve(std::string_view path, Error* error) {
   return r;
 }
 
-std::string find_entry(const std::string& host_dir, std::string_view name) {
+namespace {
+
+// Whether a name may be tried on the disk as it is written: one entry's
+// name, never "." or "..", which no directory read gives.
+bool one_entry_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
+// Whether the directory holds an entry of exactly this name (a link
+// counts as itself, as the directory read gives it).
+bool entry_there(const std::string& host_dir, std::string_view name) {
+  std::string path = host_dir;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// One read of the directory for several names at once: for each, the
+// entry the scan gives (the exact name, else the first that differs only
+// in case), or empty.
+void scan_for(const std::string& host_dir, const std::string_view* names, std::string* found, std::size_t count) {
   DIR* d = opendir(host_dir.c_str());
-  if (!d) return {};
-  std::string found;
+  if (!d) return;
+  std::vector<bool> exact(count, false);
   while (struct dirent* e = readdir(d)) {
     std::string_view n = e->d_name;
     if (n == "." || n == "..") continue;
-    if (n == name) { found = e->d_name; break; }
-    if (found.empty() && same_name(n, name)) found = e->d_name;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (exact[i]) continue;
+      if (n == names[i]) { found[i] = e->d_name; exact[i] = true; }
+      else if (found[i].empty() && same_name(n, names[i])) found[i] = e->d_name;
+    }
   }
   closedir(d);
+}
+
+}  // namespace
+
+std::string find_entry(const std::string& host_dir, std::string_view name) {
+  // The name as written is what the directory read would give first, and
+  // it costs no read of a directory that may hold many thousands.
+  if (one_entry_name(name) && entry_there(host_dir, name)) return std::string(name);
+  std::string found;
+  scan_for(host_dir, &name, &found, 1);
   return found;
 }
 
@@ -301,22 +368,31 @@ bool is_runnable(const std::string& host) {
   return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(host.c_str(), X_OK) == 0;
 }
 
-// NAME with its extension rules in one host directory.
+// NAME with its extension rules in one host directory: each name tried as
+// written, and the directory read at most once, for all of them.
 std::string find_in(const std::string& host_dir, std::string_view name) {
-  bool has_ext = name.find('.') != std::string_view::npos;
-  if (has_ext) {
-    std::string entry = find_entry(host_dir, name);
-    if (!entry.empty()) {
-      std::string p = host_dir == "/" ? "/" + entry : host_dir + "/" + entry;
-      if (is_runnable(p)) return p;
+  const bool has_ext = name.find('.') != std::string_view::npos;
+  std::string candidates[3];
+  std::size_t count = 0;
+  if (has_ext) candidates[count++] = std::string(name);
+  else for (const char* ext : {".com", ".exe", ""}) candidates[count++] = std::string(name) + ext;
+  auto path_of = [&](const std::string& entry) { return host_dir == "/" ? "/" + entry : host_dir + "/" + entry; };
+  // In their order, each as the directory read would give it: the name
+  // as written when it is there, else what one read for all of them found.
+  std::string_view names[3];
+  for (std::size_t i = 0; i < count; ++i) names[i] = candidates[i];
+  std::string found[3];
+  bool scanned = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string entry;
+    if (one_entry_name(candidates[i]) && entry_there(host_dir, candidates[i])) {
+      entry = candidates[i];
+    } else {
+      if (!scanned) scan_for(host_dir, names, found, count);
+      scanned = true;
+      entry = found[i];
     }
-    return {};
-  }
-  for (const char* ext : {".com", ".exe", ""}) {
-    std::string entry = find_entry(host_dir, std::string(name) + ext);
-    if (entry.empty()) continue;
-    std::string p = host_dir == "/" ? "/" + entry : host_dir + "/" + entry;
-    if (is_runnable(p)) return p;
+    if (!entry.empty() && is_runnable(path_of(entry))) return path_of(entry);
   }
   return {};
 }
@@ -328,7 +404,7 @@ std::string find_in(const std::string& host_dir, std::string_view name) {
 // key can give, and the user could not get back. DOS knows no such names.
 constexpr std::string_view kPackPrograms[] = {"dravpack", "gifs",   "drav", "dravstall", "doscmd", "intromod",
                                               "dmp",      "vpreg",  "cshow", "state",    "un",
-                                              "termcheck"};
+                                              "termcheck", "packview"};
 
 bool is_pack_program(std::string_view name) {
   std::string_view base = name.substr(0, name.find('.'));

@@ -42,7 +42,7 @@ bool split_target(std::string_view path, Target& t) {
   return !t.host_dir.empty();
 }
 
-std::vector<std::string> matching_files(const dos::DirectoryIndex& dir, std::string_view pattern) {
+std::vector<std::string> matching_files(const dos::DirectoryIndex& dir, std::string_view pattern, FileOrder order) {
   std::vector<std::string> out;
   if (!has_wildcards(pattern)) {
     std::string e = dir.find(pattern);
@@ -51,7 +51,7 @@ std::vector<std::string> matching_files(const dos::DirectoryIndex& dir, std::str
   }
   for (const auto& e : dir.entries())
     if (!e.removed && dos::wildcard_match(pattern, e.name) && is_plain_file(dir, e)) out.push_back(e.name);
-  std::sort(out.begin(), out.end());
+  if (order == FileOrder::Sorted) std::sort(out.begin(), out.end());
   return out;
 }
 

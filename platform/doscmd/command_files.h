@@ -22,9 +22,12 @@ struct Target {
 // False where the directory part names no directory of a drive.
 bool split_target(std::string_view path, Target& t);
 
-// Plain files of a directory whose names match a DOS pattern, sorted; a
-// pattern without wildcards finds the one entry of that name, in any case.
-std::vector<std::string> matching_files(const dos::DirectoryIndex& dir, std::string_view pattern);
+// Plain files of a directory whose names match a DOS pattern, sorted (or
+// in the directory's own order, as DOS's del took them); a pattern without
+// wildcards finds the one entry of that name, in any case.
+enum class FileOrder { Sorted, AsInDirectory };
+std::vector<std::string> matching_files(const dos::DirectoryIndex& dir, std::string_view pattern,
+                                        FileOrder order = FileOrder::Sorted);
 std::vector<std::string> matching_files(const std::string& host_dir, std::string_view pattern);
 
 // Renames within one open directory, never replacing a file that is there

@@ -22,7 +22,7 @@ std::vector<std::string> words(std::string_view s);
 std::vector<std::string> program_arguments(std::string_view tail);
 
 // The interpreter's internal commands (several have two names).
-enum class Internal { Cls, Cd, Md, Rd, Ren, Type, Del, Copy, Pause, Exit, Echo, Ver, Dir, If };
+enum class Internal { Cls, Cd, Md, Rd, Ren, Type, Del, Copy, Pause, Exit, Echo, Ver, Dir, Rem, If };
 constexpr int kInternalCount = static_cast<int>(Internal::If) + 1;
 
 // The internal command of a name, without regard to case; false if none.

@@ -16,6 +16,7 @@
 #include "common/dos/dir_index.h"
 #include "common/dos/dos_device.h"
 #include "common/dos/dospath.h"
+#include "common/dos/file_share.h"
 #include "device_copy.h"
 #include "dos_messages.h"
 #include "file_copy.h"
@@ -45,6 +46,9 @@ bool copy_one_to_device(dos::Device device, std::string_view target, const dos::
   }
   return true;
 }
+
+// A file another program holds in use is not written over (DOS's sharing).
+bool held(const std::string& host_dir, const std::string& name) { return dos::held_in_use(dos::join(host_dir, name)); }
 
 enum class Mode { Default, Text, Binary };
 
@@ -82,7 +86,7 @@ int join_files(const Target& src, const dos::DirectoryIndex& from_dir, const std
   std::string to = existing.empty() ? dest_name : existing;
   bool inside = existing.empty() || entry_stays_inside(dest_dir, to);
   for (const auto& f : files) inside = inside && entry_stays_inside(src.host_dir, f);
-  if (!inside) { say_line(msg::kAccessDenied); return 0; }
+  if (!inside || (!existing.empty() && held(dest_dir, to))) { say_line(msg::kAccessDenied); return 0; }
   for (const auto& f : files) show_name(f);
   switch (concatenate_at(from_dir.fd(), files, to_dir.fd(), to, mode != Mode::Binary)) {
     case CopyResult::Copied: return 1;
@@ -113,7 +117,8 @@ int copy_each(const Target& src, dos::DirectoryIndex& from_dir, const std::vecto
     std::string existing = to_dir.find(name);
     std::string to = existing.empty() ? name : existing;
     // A name that a wildcard found may be a link out of the drive.
-    if (!entry_stays_inside(src.host_dir, f) || (!existing.empty() && !entry_stays_inside(dest_dir, to))) {
+    if (!entry_stays_inside(src.host_dir, f) || (!existing.empty() && !entry_stays_inside(dest_dir, to)) ||
+        (!existing.empty() && held(dest_dir, to))) {
       say_line(msg::kAccessDenied);
       continue;
     }

@@ -140,6 +140,8 @@ Outcome cmd_ren(std::string_view args) {
     // A name that only changes case is the same DOS name: nothing to do.
     if (!existing.empty() && existing != s) { failed = true; continue; }
     if (!existing.empty()) continue;
+    // A file another program holds in use keeps its name (DOS's sharing).
+    if (dos::held_in_use(dos::join(src.host_dir, s))) { denied = true; continue; }
     std::string host_target = in_case_of(s, target);
     if (rename_no_replace(dir.fd(), s, host_target)) {
       dir.removed(s);
@@ -252,13 +254,15 @@ Outcome cmd_del(std::string_view args) {
     }
     if (answer == 'N') return Outcome::Continue;
   }
-  auto files = matching_files(t.host_dir, pattern);
+  dos::DirectoryIndex dir(t.host_dir);
+  // In the directory's order: the file system finds each entry where the
+  // one before it was.
+  auto files = matching_files(dir, pattern, FileOrder::AsInDirectory);
   if (files.empty()) { say_line(msg::kFileNotFound); return Outcome::Continue; }
-  for (const auto& f : files) {
-    // A file another program holds in use stays, as under DOS's sharing.
-    std::string path = dos::join(t.host_dir, f);
-    if (dos::held_in_use(path) || unlink(path.c_str()) != 0) say_line(msg::kAccessDenied);
-  }
+  // A file another program holds in use stays, as under DOS's sharing.
+  dos::HeldFiles held(t.host_dir);
+  for (const auto& f : files)
+    if (held.held(f) || unlinkat(dir.fd(), f.c_str(), 0) != 0) say_line(msg::kAccessDenied);
   return Outcome::Continue;
 }
 
@@ -286,10 +290,17 @@ Outcome cmd_echo(std::string_view args) {
   return Outcome::Continue;
 }
 
+// "rem": a remark, which does nothing (whatever it says: "rem del *.*").
+Outcome cmd_rem(std::string_view) { return Outcome::Continue; }
+
 Outcome cmd_ver(std::string_view) {
   say_line("\r\nDOS command interpreter of the pack, version 1.0");
   return Outcome::Continue;
 }
+
+// The exit status of the last program the interpreter ran, as DOS kept
+// it for "if errorlevel": a byte, 255 after the break key.
+int g_error_level = 0;
 
 Outcome run_program(const ParsedLine& p) {
   std::string program = dos::find_program(p.program);
@@ -297,6 +308,7 @@ Outcome run_program(const ParsedLine& p) {
   if (!host_path_stays_inside(program)) { say_line(msg::kAccessDenied); return Outcome::Continue; }
   int status = process::run(program, program_arguments(p.tail), dos::current_host_dir());
   if (status < 0) say_line(msg::kBadCommand);
+  else g_error_level = status > 255 ? 255 : status;
   // The program may have changed the current directory; follow it.
   dos::follow_current_dir();
   return Outcome::Continue;
@@ -316,8 +328,8 @@ bool condition_holds(const IfCondition& c) {
       return split_target(c.operand, t) && !t.name.empty() && !matching_files(t.host_dir, t.name).empty();
     }
     case IfCondition::Kind::ErrorLevel:
-      // No exit status is kept: the level is 0, which every level up to 0 reaches.
-      return std::atoi(std::string(c.operand).c_str()) <= 0;
+      // Holds when the last program's status is at least the level.
+      return g_error_level >= std::atoi(std::string(c.operand).c_str());
     case IfCondition::Kind::Equal: return c.left == c.right;
     case IfCondition::Kind::SyntaxError: break;
   }
@@ -339,6 +351,7 @@ constexpr InternalCommand kInternalCommands[] = {
     {Internal::Echo, {"echo"}, cmd_echo},
     {Internal::Ver, {"ver"}, cmd_ver},
     {Internal::Dir, {"dir"}, cmd_dir},
+    {Internal::Rem, {"rem"}, cmd_rem},
     {Internal::If, {"if"}, nullptr},
 };
 

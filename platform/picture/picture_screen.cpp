@@ -25,7 +25,10 @@ PictureScreen::~PictureScreen() {
 void PictureScreen::redraw_after_resize(bool picture_was_shown) {
   if (!picture_was_shown || !g_listening || g_listening->last_.width <= 0) return;
   PictureScreen& s = *g_listening;
-  s.draw(s.last_);  // as it was drawn: the bytes kept are still right
+  // As it was drawn: the bytes kept are still right, unless the cells
+  // themselves changed size.
+  if (s.renderer_.remeasure_cells()) s.forget_frames();
+  s.draw(s.last_);
 }
 
 void PictureScreen::forget_frames() {

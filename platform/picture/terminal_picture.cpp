@@ -99,7 +99,10 @@ TerminalPicture::TerminalPicture(GraphicsMode mode, int cell_width_px, int cell_
     : mode_(mode), cell_w_(cell_width_px), cell_h_(cell_height_px) {
   static std::once_flag threads;
   std::call_once(threads, set_up_threads);
-  if (mode_ != GraphicsMode::Symbols && (cell_w_ <= 0 || cell_h_ <= 0)) terminal_cell_size(cell_w_, cell_h_);
+  if (mode_ != GraphicsMode::Symbols && (cell_w_ <= 0 || cell_h_ <= 0)) {
+    asked_ = true;
+    terminal_cell_size(cell_w_, cell_h_);
+  }
   chafa_ = new Chafa;
   chafa_->term = reference_terminal(mode_);
   chafa_->symbols = chafa_symbol_map_new();
@@ -110,6 +113,17 @@ TerminalPicture::TerminalPicture(GraphicsMode mode, int cell_width_px, int cell_
 }
 
 TerminalPicture::~TerminalPicture() { delete chafa_; }
+
+bool TerminalPicture::remeasure_cells() {
+  if (!asked_) return false;
+  int w = 0, h = 0;
+  terminal_cell_size(w, h);
+  if (w == cell_w_ && h == cell_h_) return false;
+  cell_w_ = w;
+  cell_h_ = h;
+  prepared_ = {};  // the next frame gets a canvas of the new cells
+  return true;
+}
 
 CellRect TerminalPicture::place(int width, int height) const {
   const int rows = mode_ == GraphicsMode::Symbols ? screen::kRows : screen::kRows - 1;

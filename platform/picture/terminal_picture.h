@@ -29,12 +29,17 @@ class TerminalPicture {
   CellRect place(int width, int height) const;
   // The bytes that draw `frame` over `where`. Transparent pixels show black.
   const std::string& render(const RgbaFrame& frame, const CellRect& where);
+  // Asks the terminal for its cell size again (after a resize: a window
+  // that scales its font, as a browser tab does, changes the cells, not
+  // their number). True when it changed. A size given to the constructor stays.
+  bool remeasure_cells();
 
  private:
   struct Chafa;
   void prepare(const CellRect& where);
   GraphicsMode mode_;
   int cell_w_, cell_h_;
+  bool asked_ = false;  // the cell size came from the terminal
   Chafa* chafa_ = nullptr;
   CellRect prepared_{};
   RgbaFrame opaque_;

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <vector>
 
 #include "pack_drive.h"
 #include "program_run.h"
@@ -105,6 +107,38 @@ TEST(TwoForms, ASecondFrontEndsCleanUpLeavesTheWorkingFileAlone) {
   ASSERT_TRUE(cleanup.wait_ended(5000)) << cleanup.pane().capture();
   EXPECT_NE(cleanup.pane().capture().find("Access denied"), std::string::npos) << cleanup.pane().capture();
   ASSERT_TRUE(fs::exists(dir + "/drav.dbf"));
+  fill_in(first.pane(), "ALPHA");
+  ASSERT_TRUE(first.pane().wait_for("The name of saved file is : ALPHA.DVK")) << first.pane().capture();
+  first.pane().press("Enter");
+  ASSERT_TRUE(first.wait_ended(5000)) << first.pane().capture();
+  EXPECT_EQ(first.status(), 0);
+  EXPECT_EQ(read_application(dir + "/ALPHA.DVK"), "1 ALPHA\n");
+  EXPECT_FALSE(fs::exists(dir + "/drav.dbf"));
+}
+
+// While the form holds its working copy, no command of the interpreter
+// takes it away or writes over it: each says "Access denied" and the file
+// stays, the same file with the same bytes, and the form saves it after.
+TEST(TwoForms, NoCommandRemovesRenamesOrReplacesTheWorkingFileInUse) {
+  PackDrive drive;
+  const std::string dir = drive.host("DRAVPACK/dravapp");
+  ProgramRun first(drive, form(drive));
+  ASSERT_TRUE(first.pane().wait_for("Press ESC to Exit")) << first.pane().capture();
+  ASSERT_TRUE(fs::exists(dir + "/drav.dbf"));
+  std::ofstream(dir + "/other.dbf") << "another table";
+  const auto inode = [&] { return fs::exists(dir + "/drav.dbf") ? harness::shell_output("stat -c %i " + harness::shell_quote(dir + "/drav.dbf")) : ""; };
+  const std::string before = inode();
+  std::vector<std::unique_ptr<ProgramRun>> runs;
+  for (const char* line : {"del drav.dbf", "ren drav.dbf x.dbf", "ren DRAV.DBF *.old", "copy other.dbf drav.dbf",
+                           "copy other.dbf drav.*", "copy *.dbf drav.dbf"}) {
+    // Every run stays to the end: a run ended takes every process on the drive with it.
+    runs.push_back(std::make_unique<ProgramRun>(drive, Launch{bin("doscmd"), {"/C", line}, dir, {}, {}, {}}));
+    ProgramRun& command = *runs.back();
+    ASSERT_TRUE(command.wait_ended(5000)) << line << "\n" << command.pane().capture();
+    EXPECT_NE(command.pane().capture().find("Access denied"), std::string::npos) << line << "\n" << command.pane().capture();
+    EXPECT_EQ(inode(), before) << line << " took the working file away";
+    EXPECT_FALSE(fs::exists(dir + "/x.dbf") || fs::exists(dir + "/drav.old")) << line;
+  }
   fill_in(first.pane(), "ALPHA");
   ASSERT_TRUE(first.pane().wait_for("The name of saved file is : ALPHA.DVK")) << first.pane().capture();
   first.pane().press("Enter");

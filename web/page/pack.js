@@ -231,7 +231,8 @@
     stats.sessions += 1;
     again.hidden = true;
     statusLine.textContent = 'connecting\u2026';
-    const ws = new WebSocket((location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/ws');
+    const ws = new WebSocket((location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/ws' +
+                             (chosenPack ? '?pack=' + encodeURIComponent(chosenPack) : ''));
     socket = ws;
     ws.binaryType = 'arraybuffer';
     ws.addEventListener('open', () => {
@@ -282,6 +283,29 @@
   again.addEventListener('click', () => {
     term.reset();
     connect();
+  });
+
+  // --- The art packs the server offers (pack-web --packs), each opened in
+  // packview in a session of its own; ?pack=NAME in the page's address
+  // opens one at once.
+  let chosenPack = new URLSearchParams(location.search).get('pack') || '';
+  const packList = document.getElementById('pack-list');
+  fetch('/packs').then((r) => (r.ok ? r.json() : { packs: [] })).then((offered) => {
+    for (const name of offered.packs || []) {
+      const option = document.createElement('option');
+      option.value = name;
+      option.textContent = name;
+      packList.appendChild(option);
+    }
+    packList.value = chosenPack;
+    document.getElementById('packs').hidden = !(offered.packs || []).length;
+  }).catch(() => {});
+  document.getElementById('pack-open').addEventListener('click', () => {
+    chosenPack = packList.value;
+    const old = socket;
+    term.reset();
+    connect();
+    if (old) old.close();
   });
 
   // --- The terminal, once its font is here.

@@ -40,7 +40,8 @@ void HttpSession::handle() {
     return send(reply(request_, http::status::misdirected_request, "text/plain",
                       "this server answers for localhost only\n"));
   if (websocket::is_upgrade(request_)) {
-    if (request_.target() != "/ws") return send(reply(request_, http::status::not_found, "text/plain", "no such place\n"));
+    const std::string_view target(request_.target().data(), request_.target().size());
+    if (target != "/ws" && !target.starts_with("/ws?")) return send(reply(request_, http::status::not_found, "text/plain", "no such place\n"));
     if (!origin_allowed(header(http::field::origin), host))
       return send(reply(request_, http::status::forbidden, "text/plain",
                         "only this server's own page opens the pack\n"));

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "server.h"
@@ -22,6 +23,9 @@
 #ifndef PACK_WEB_TOOLS
 #define PACK_WEB_TOOLS ""
 #endif
+#ifndef PACK_WEB_PACKVIEW
+#define PACK_WEB_PACKVIEW ""
+#endif
 
 namespace {
 
@@ -30,10 +34,12 @@ void usage() {
                "usage: pack-web --port PORT [--listen ADDRESS] [--pack DIR] [--recordings DIR]\n"
                "                [--sessions N] [--idle SECONDS] [--first-uid UID]\n"
                "                [--processes N] [--memory MB] [--cpu SECONDS] [--file-size MB]\n"
-               "                [--drive-size MB] [--screen text|pixels|sixel]\n"
+               "                [--drive-size MB] [--screen text|pixels|sixel] [--packs DIR]\n"
                "Serves the pack at http://ADDRESS:PORT/ (ADDRESS 127.0.0.1 unless given).\n"
                "--pack names an installed pack directory (the one holding dravpack.exe);\n"
-               "by default the demo pack of the build is served.\n");
+               "by default the demo pack of the build is served.\n"
+               "--packs offers the art packs (ZIPs) of DIR on the page, each opened in\n"
+               "packview in a session of its own, read-only.\n");
 }
 
 bool number(const char* text, long min, long max, long* out) {
@@ -52,6 +58,7 @@ int main(int argc, char** argv) {
   config.assets = PACK_WEB_ASSETS;
   config.sandbox.pack_dir = PACK_WEB_DEMO_PACK;
   config.sandbox.interpreter = PACK_WEB_INTERPRETER;
+  config.sandbox.packview = PACK_WEB_PACKVIEW;
   for (std::string tools = PACK_WEB_TOOLS; !tools.empty();) {
     auto colon = tools.find(':');
     config.sandbox.tools.push_back(tools.substr(0, colon));
@@ -85,6 +92,13 @@ int main(int argc, char** argv) {
       config.listen = value;
     } else if (opt == "--pack") {
       config.sandbox.pack_dir = value;
+    } else if (opt == "--packs") {
+      std::error_code ec;
+      config.sandbox.packs_dir = std::filesystem::absolute(value, ec).string();
+      if (ec || !std::filesystem::is_directory(config.sandbox.packs_dir, ec)) {
+        std::fprintf(stderr, "pack-web: --packs names no directory: %s\n", value);
+        return 2;
+      }
     } else if (opt == "--screen") {
       std::string v = value;
       if (v != "text" && v != "pixels" && v != "sixel") {

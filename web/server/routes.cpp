@@ -78,13 +78,26 @@ Response recording(Registry& registry, const Request& request, const std::string
   return reply(request, http::status::not_found, "text/plain", "no such recording\n");
 }
 
-constexpr std::array<Route, 6> kRoutes = {{
+// /packs: the art packs a visitor may open, as JSON: {"packs":["A.ZIP",...]}.
+Response packs(Registry& registry, const Request& request, const std::string&) {
+  std::string body = "{\"packs\":[";
+  bool first = true;
+  for (const std::string& name : list_packs(registry.config.sandbox.packs_dir)) {
+    body += (first ? "\"" : ",\"") + json_escape(name) + "\"";
+    first = false;
+  }
+  body += "]}";
+  return reply(request, http::status::ok, "application/json", body);
+}
+
+constexpr std::array<Route, 7> kRoutes = {{
     {"/", true, page},
     {"/index.html", true, page},
     {"/assets/", false, asset},
     {"/download/", false, download},
     {"/play/", false, player},
     {"/casts/", false, recording},
+    {"/packs", true, packs},
 }};
 
 }  // namespace

@@ -10,10 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -114,7 +117,22 @@ bool make_drive(const SandboxConfig& config, uid_t uid, SessionProcess* session,
     return false;
   }
   chmod((templ + "/bin/doscmd").c_str(), 0755);
-  for (const auto& tool : config.tools) {
+  std::vector<std::string> tools = config.tools;
+  if (!session->viewed_pack.empty()) {
+    // The viewer, and the place in the drive where the pack shows,
+    // read-only: the sandbox binds the server's file over it; without
+    // the sandbox (loopback only) a copy no one may write stands there.
+    tools.push_back(config.packview);
+    fs::create_directory(session->drive + "/PACKS", ec);
+    const std::string shown = session->drive + "/PACKS/" + session->viewed_pack;
+    if (!ec && config.use_bwrap) std::ofstream(shown).close();
+    else if (!ec) fs::copy_file(config.packs_dir + "/" + session->viewed_pack, shown, ec);
+    if (ec) {
+      *error = "cannot offer the pack " + session->viewed_pack + ": " + ec.message();
+      return false;
+    }
+  }
+  for (const auto& tool : tools) {
     const std::string to = templ + "/bin/" + fs::path(tool).filename().string();
     fs::copy_file(tool, to, ec);
     if (ec) {
@@ -124,9 +142,37 @@ bool make_drive(const SandboxConfig& config, uid_t uid, SessionProcess* session,
     chmod(to.c_str(), 0755);
   }
   if (!chown_tree(templ, session->uid, session->gid, error)) return false;
+  if (!session->viewed_pack.empty()) chmod((session->drive + "/PACKS/" + session->viewed_pack).c_str(), 0444);
   chmod(templ.c_str(), 0700);
   return true;
 }
+
+std::vector<std::string> list_packs(const std::string& packs_dir) {
+  std::vector<std::string> out;
+  if (packs_dir.empty()) return out;
+  std::error_code ec;
+  for (fs::directory_iterator it(packs_dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::string ext = name.size() > 4 ? name.substr(name.size() - 4) : "";
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::error_code type_ec;
+    // Only plain files of the folder itself: no links, nothing below.
+    if (ext == ".zip" && name.size() <= 64 && name.find_first_of("\\ \"'") == std::string::npos &&
+        it->symlink_status(type_ec).type() == fs::file_type::regular)
+      out.push_back(name);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+namespace {
+
+// The first command line: the front end, or packview on the pack picked.
+std::string first_command(const SessionProcess& session) {
+  return session.viewed_pack.empty() ? "dravpack" : "packview C:\\PACKS\\" + session.viewed_pack;
+}
+
+}  // namespace
 
 std::vector<std::string> bwrap_arguments(const SandboxConfig& config,
                                          const SessionProcess& session) {
@@ -149,7 +195,14 @@ std::vector<std::string> bwrap_arguments(const SandboxConfig& config,
       "--setenv", "PATH", "/pack",
       "--setenv", "PACK_AUDIO", "stream:/run/pack/audio",
       "--setenv", "PACK_SCREEN", config.screen,
-      "--", "/pack/doscmd", "/C", "dravpack"};
+  };
+  if (!session.viewed_pack.empty()) {
+    const std::vector<std::string> pack = {"--ro-bind", config.packs_dir + "/" + session.viewed_pack,
+                                           "/c/PACKS/" + session.viewed_pack};
+    a.insert(a.end(), pack.begin(), pack.end());  // after the drive's bind, over it
+  }
+  for (const char* s : {"--", "/pack/doscmd", "/C"}) a.push_back(s);
+  a.push_back(first_command(session));
   return a;
 }
 
@@ -162,7 +215,7 @@ bool start_pack(const SandboxConfig& config, SessionProcess* session, std::strin
     dir = session->root;
   } else {
     // Loopback only: the same program and drive, without the sandbox.
-    args = {session->root + "/bin/doscmd", "/C", "dravpack"};
+    args = {session->root + "/bin/doscmd", "/C", first_command(*session)};
     dir = session->drive + "/DRAVPACK";
     env = {"TERM=xterm-256color", "COLORTERM=truecolor", "LANG=C.UTF-8",
            "HOME=" + session->drive, "DOS_DRIVE_C=" + session->drive,

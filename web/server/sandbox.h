@@ -25,6 +25,8 @@ struct SandboxConfig {
   std::string pack_dir;      // the installed pack, copied for each visitor
   std::string interpreter;   // doscmd, copied beside the drive
   std::vector<std::string> tools;  // more of the pack's programs on its PATH (termcheck)
+  std::string packs_dir;     // art packs (ZIPs) a visitor may open in packview, read-only
+  std::string packview;      // the viewer, copied beside the interpreter when packs_dir is set
   std::string screen = "text";     // PACK_SCREEN of the sessions: text keeps the page's text readable
   uid_t first_uid = 61000;   // session users, when the server runs as root
   bool use_bwrap = true;     // false where bubblewrap cannot run (loopback only)
@@ -40,7 +42,12 @@ struct SessionProcess {
   gid_t gid = 0;
   pid_t pid = -1;            // the sandbox (or the interpreter without one)
   int pty = -1;              // master side of the session's terminal
+  std::string viewed_pack;   // a ZIP of packs_dir (its plain name): packview on it instead of the pack
 };
+
+// The ZIPs of `packs_dir` a visitor may pick: plain names of regular files
+// ending in .zip (any case), sorted.
+std::vector<std::string> list_packs(const std::string& packs_dir);
 
 // Makes the private directory and the drive (a copy of the pack) for the
 // session user `uid`. Gives false and an explanation when it cannot.

@@ -43,6 +43,15 @@ Tab::Tab(tcp::socket socket, Registry& registry)
     : ws_(std::move(socket)), registry_(registry), timer_(registry.io) {}
 
 void Tab::start(http::request<http::string_body> request) {
+  // "/ws?pack=NAME": packview on one of the server's art packs.
+  const std::string target(request.target());
+  const std::size_t query = target.find("?pack=");
+  std::string pack;
+  if (query != std::string::npos && url_unescape(target.substr(query + 6), &pack)) {
+    for (const std::string& offered : list_packs(registry_.config.sandbox.packs_dir))
+      if (offered == pack) pack_.viewed_pack = offered;
+  }
+  wanted_pack_ = query != std::string::npos;
   ws_.binary(true);
   ws_.read_message_max(kMessageMax);
   bool busy = registry_.active >= registry_.config.sandbox.limits.max_sessions;
@@ -55,6 +64,11 @@ void Tab::accepted(bool busy) {
   if (busy) {
     send(R"({"type":"busy"})", false);
     finish("busy");
+    return;
+  }
+  if (wanted_pack_ && pack_.viewed_pack.empty()) {
+    send(R"({"type":"ended","reason":"no such pack here"})", false);
+    finish("no such pack");
     return;
   }
   int slot = registry_.users.take();

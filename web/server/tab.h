@@ -69,6 +69,7 @@ class Tab : public std::enable_shared_from_this<Tab> {
   bool counted_ = false;
   int slot_ = -1;
   bool over_ = false;
+  bool wanted_pack_ = false;  // the tab asked for an art pack (pack_.viewed_pack, when there is one)
   std::chrono::steady_clock::time_point last_input_ = std::chrono::steady_clock::now();
   std::set<std::string> app_files_before_;
   std::map<std::string, std::pair<off_t, int>> app_candidates_;  // name: size, polls unchanged

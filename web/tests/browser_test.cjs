@@ -640,6 +640,38 @@ test('an application named with signs a URL treats apart downloads from its link
   }
 });
 
+test('an art pack picked from the page opens in packview and shows its card', async (ctx) => {
+  const packs = path.join(ctx.tmp, 'packs');
+  fs.mkdirSync(packs, { recursive: true });
+  execFileSync('/usr/bin/python3', [path.join(__dirname, '../../platform/packview/tests/make_pack.py'),
+                                    path.join(packs, 'DEMO.ZIP'), path.join(__dirname, '../../tests/corpus')]);
+  fs.writeFileSync(path.join(packs, 'notes.txt'), 'not a pack');
+  fs.symlinkSync('/etc/passwd', path.join(packs, 'LINK.ZIP'));
+  fs.chmodSync(ctx.tmp, 0o755);
+  fs.chmodSync(packs, 0o755);
+  fs.chmodSync(path.join(packs, 'DEMO.ZIP'), 0o644);
+  const server = await startServer(['--packs', packs]);
+  try {
+    const offered = JSON.parse((await get(server.url + 'packs')).body.toString());
+    if (JSON.stringify(offered.packs) !== '["DEMO.ZIP"]') throw new Error('offered: ' + JSON.stringify(offered));
+    const page = await openTab(ctx.browser, server.url);
+    await waitText(page, 'Do you have a sound card?');
+    await waitFor(page, () => !document.getElementById('packs').hidden, 'the list of packs');
+    await page.select('#pack-list', 'DEMO.ZIP');
+    await page.click('#pack-open');
+    await waitText(page, 'DEMO PACK 1994');
+    await press(page, 'Enter');
+    await waitText(page, 'Pathology of Power');
+    // A pack the server does not offer is refused, whatever the address asks.
+    const other = await openTab(ctx.browser, server.url + '?pack=..%2F..%2Fetc%2Fpasswd');
+    await waitFor(other, () => /no such pack/i.test(document.getElementById('status').textContent), 'the refusal');
+    await other.close();
+    await page.close();
+  } finally {
+    server.child.kill('SIGTERM');
+  }
+});
+
 test('a tab whose pack has ended offers to start again, and keeps its download link', async (ctx) => {
   const server = await startServer(['--pack', ctx.promptPack]);
   try {
@@ -807,7 +839,54 @@ test('the tab answers as a sixel terminal, and a GIF reaches it as a sixel image
     await press(page, 'Enter');
     await waitFor(page, () => window.pack.images.storageUsage > 0, 'a sixel image in the terminal');
     const usage = await page.evaluate(() => window.pack.images.storageUsage);
+    // The picture is centred in the screen, and stays so when the window
+    // (and with it the cells) grows.
+    const placed = () => page.evaluate(() => {
+      const images = window.pack.images;
+      const canvas = images._renderer.canvas;
+      if (!canvas || !canvas.width) return null;
+      const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      let left = canvas.width, right = -1, top = canvas.height, bottom = -1;
+      for (let y = 0; y < canvas.height; ++y) {
+        for (let x = 0; x < canvas.width; ++x) {
+          if (data[(y * canvas.width + x) * 4 + 3] === 0) continue;
+          if (x < left) left = x;
+          if (x > right) right = x;
+          if (y < top) top = y;
+          if (y > bottom) bottom = y;
+        }
+      }
+      const cell = window.pack.term._core._renderService.dimensions.css.cell;
+      // Drawn by the pack for these cells, not only scaled by the tab.
+      const made = [...images._storage._images.values()].some((i) => i.origCellSize.width === cell.width &&
+                                                                      i.origCellSize.height === cell.height);
+      return { width: canvas.width, height: canvas.height, left, right: right + 1, top, bottom: bottom + 1,
+               cellWidth: cell.width, cellHeight: cell.height, made };
+    });
+    const isCentred = (p) => {
+      const across = p.left - (p.width - p.right);
+      // Pictures keep off the last row (a terminal scrolls at its bottom).
+      const down = p.top - (p.height - p.cellHeight - p.bottom);
+      return p.right > p.left && Math.abs(across) <= p.cellWidth + 1 && Math.abs(down) <= p.cellHeight + 1;
+    };
+    // The picture reaches the image layer a frame or a redraw later.
+    const waitCentred = async (what, minWidth) => {
+      const end = Date.now() + 10000;
+      let p = null;
+      while (Date.now() < end) {
+        p = await placed();
+        if (p && p.made && isCentred(p) && p.right - p.left >= minWidth) return p;
+        await sleep(200);
+      }
+      throw new Error(`${what}: the picture covers ${JSON.stringify(p)}`);
+    };
+    const before = await waitCentred('at 1000x640', 1);
     keepShot('sixel-1000x640.png', await page.screenshot({ type: 'png' }));
+    await page.setViewport({ width: 1280, height: 900 });
+    const after = await waitCentred('at 1280x900', (before.right - before.left) * 1.2);
+    keepShot('sixel-1280x900.png', await page.screenshot({ type: 'png' }));
+    ctx.note(`the picture ${before.right - before.left}x${before.bottom - before.top} px in ${before.width}x${before.height}, ` +
+             `then ${after.right - after.left}x${after.bottom - after.top} in ${after.width}x${after.height}`);
     ctx.note('the picture: ' + usage.toFixed(2) + ' MB of image storage in the tab');
     await page.close();
   } finally {

@@ -2,9 +2,14 @@
 // host directory.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
+#include "common/dos/dir_index.h"
 #include "common/dos/dospath.h"
 #include "harness.h"
 
@@ -94,6 +99,58 @@ TEST(DosPaths, FindProgramWithAndWithoutExtension) {
   EXPECT_EQ(dos::find_program("..\\intromod"), drive.root() + "/intromod.exe");
   EXPECT_EQ(dos::find_program("notrun"), "");  // not executable
   EXPECT_EQ(dos::find_program("gifs.com"), "");
+}
+
+// What a read of the whole directory gives for a name: the entry of
+// exactly that name, else the first read that differs only in case.
+std::string scanned(const std::string& dir, const std::string& name) {
+  std::string found;
+  DIR* d = opendir(dir.c_str());
+  while (struct dirent* e = d ? readdir(d) : nullptr) {
+    std::string n = e->d_name;
+    if (n == "." || n == "..") continue;
+    if (n == name) { found = n; break; }
+    if (found.empty() && dos::same_name(n, name)) found = n;
+  }
+  if (d) closedir(d);
+  return found;
+}
+
+// A name is tried on the disk as written before the directory is read:
+// the answer must be the one the read gives, where names differ only in
+// case, for a link that leads nowhere, and for what is no entry's name.
+TEST(DosPaths, ANameFoundAsWrittenIsTheOneTheDirectoryReadGives) {
+  harness::Drive drive;
+  for (const char* f : {"D/pic.ans", "D/PIC.ANS", "D/Pic.Ans", "D/only.txt", "D/sub/inner.txt"}) drive.write_file(f, "x");
+  const std::string dir = drive.host("D");
+  ASSERT_EQ(symlink("nowhere", (dir + "/gone.lnk").c_str()), 0);
+  const char* names[] = {"pic.ans", "PIC.ANS", "Pic.Ans", "pIC.aNS", "ONLY.TXT", "only.txt", "gone.lnk", "GONE.LNK",
+                         ".", "..", "sub/inner.txt", "SUB", "missing", ""};
+  dos::DirectoryIndex index(dir);  // read at its first miss, then answering from what it read
+  for (const char* name : names) {
+    EXPECT_EQ(dos::find_entry(dir, name), scanned(dir, name)) << "find_entry " << name;
+    EXPECT_EQ(index.find(name), scanned(dir, name)) << "DirectoryIndex " << name;
+  }
+  dos::DirectoryIndex fresh(dir);
+  for (const char* name : {"PIC.ANS", "Pic.Ans", "sub/inner.txt", "."})
+    EXPECT_EQ(fresh.find(name), scanned(dir, name)) << "DirectoryIndex before it read " << name;
+}
+
+// The extensions in their order, each as the read gives it: a runnable
+// GIFS.COM (another case) comes before gifs.exe as written.
+TEST(DosPaths, FindProgramKeepsTheOrderOfExtensionsWhateverTheCase) {
+  harness::Drive drive;
+  drive.write_file("P/GIFS.COM", "#!/bin/sh\n");
+  drive.write_file("P/gifs.exe", "#!/bin/sh\n");
+  drive.write_file("P/dmp.com", "data");  // there, but not runnable: the next extension
+  drive.write_file("P/DMP.EXE", "#!/bin/sh\n");
+  for (const char* f : {"P/GIFS.COM", "P/gifs.exe", "P/DMP.EXE"})
+    std::filesystem::permissions(drive.host(f), std::filesystem::perms::owner_all);
+  setenv("DOS_DRIVE_C", drive.root().c_str(), 1);
+  dos::set_current({'C', "\\P"});
+  EXPECT_EQ(dos::find_program("gifs"), drive.root() + "/P/GIFS.COM");
+  EXPECT_EQ(dos::find_program("gifs.exe"), drive.root() + "/P/gifs.exe");
+  EXPECT_EQ(dos::find_program("dmp"), drive.root() + "/P/DMP.EXE");
 }
 
 }  // namespace

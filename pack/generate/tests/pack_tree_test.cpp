@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <libopenmpt/libopenmpt.hpp>
@@ -17,6 +18,7 @@
 
 #include "animations.h"
 #include "content.h"
+#include "pictures.h"
 #include "test_tools.h"
 
 namespace fs = std::filesystem;
@@ -99,6 +101,36 @@ TEST(Pictures, TypeShowsThemWithinTheScreenAndResetsTheColours) {
       for (auto& row : t.model.cells)
         for (auto& c : row) drawn += c.ch != ' ' || (c.attr & 0x70) != 0;
       EXPECT_GT(drawn, 600) << e.picture << " is a picture, not a few lines";
+    }
+}
+
+// The art browser types a picture, then the line break of its command and
+// the "pause" prompt: a picture taller than 24 rows scrolls, and only its
+// last 24 rows stay. The title must be among them. Where the title lies is
+// what changes when the painter is given none; a picture that writes its
+// name itself must fit.
+TEST(Pictures, EveryTitleStaysOnTheScreen) {
+  for (const auto& page : pack_content::kArtCatalogue)
+    for (const auto& e : page) {
+      art::Painter painter = art::painter_for(e.picture);
+      ASSERT_NE(painter, nullptr) << e.picture;
+      const std::string work = work_of(joined(e.title));
+      const art::Canvas titled = painter({work, e.artist}), untitled = painter({"", e.artist});
+      ASSERT_EQ(titled.rows(), untitled.rows()) << e.picture;
+      int first = -1, last = -1;
+      for (int y = 0; y < titled.rows(); ++y)
+        for (int x = 0; x < art::kCols; ++x)
+          if (!(titled.at(x, y) == untitled.at(x, y))) {
+            if (first < 0) first = y;
+            last = y;
+          }
+      if (first < 0) {
+        // A logo that draws its own name: the whole picture must stay.
+        EXPECT_LE(titled.rows(), 24) << e.picture << ": its title is part of the art, and scrolls away";
+        continue;
+      }
+      EXPECT_GE(first, titled.rows() - 24) << e.picture << ": its title scrolls away (rows " << first << " to "
+                                           << last << " of " << titled.rows() << ")";
     }
 }
 
@@ -262,16 +294,30 @@ TEST(Modules, RunnerSongsCarryTheNowPlayingProgram) {
 
 // --- Animations and GIFs ---------------------------------------------------
 
-TEST(Animations, FfmpegDecodesBothWithTheirFramesAndSize) {
+// How long each plays is what FFmpeg reads from the file: the frames it
+// decodes at the rate the header's speed gives.
+TEST(Animations, FfmpegDecodesBothWithTheirFramesSizeAndLength) {
   for (auto [name, frames] : {std::pair{"dravtro.dvk", images::kIntroFrames}, std::pair{"dravend.dvk", images::kOutroFrames}}) {
     std::string path = kTree + "/dravtro/" + name;
     auto r = run("ffprobe -v error -f flic -count_frames -select_streams v:0 -show_entries "
-                 "stream=codec_name,width,height,nb_read_frames -of csv=p=0 " + shell_quoted(path) + " 2>&1");
-    EXPECT_EQ(r.out, "flic,320,200," + std::to_string(frames) + "\n") << name;
+                 "stream=codec_name,width,height,r_frame_rate,nb_read_frames -of csv=p=0 " + shell_quoted(path) +
+                 " 2>&1");
+    std::istringstream fields(r.out);
+    std::string codec, width, height, rate, count;
+    std::getline(fields, codec, ',');
+    std::getline(fields, width, ',');
+    std::getline(fields, height, ',');
+    std::getline(fields, rate, ',');
+    std::getline(fields, count);
+    EXPECT_EQ(codec + "," + width + "," + height, "flic,320,200") << r.out;
+    EXPECT_EQ(count, std::to_string(frames)) << r.out;
+    int per = 0, over = 0;
+    ASSERT_EQ(std::sscanf(rate.c_str(), "%d/%d", &per, &over), 2) << r.out;
+    ASSERT_GT(per, 0) << r.out;
     // A few seconds each.
-    double seconds = frames * images::kAnimationJiffies / 70.0;
-    EXPECT_GT(seconds, 3.0);
-    EXPECT_LT(seconds, 10.0);
+    const double seconds = std::stod(count) * over / per;
+    EXPECT_GT(seconds, 3.0) << name;
+    EXPECT_LT(seconds, 10.0) << name;
   }
 }
 

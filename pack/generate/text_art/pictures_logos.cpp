@@ -71,44 +71,43 @@ Canvas paint_dravlogo(const PictureCredit& credit) {
 }
 
 Canvas paint_ironskul(const PictureCredit& credit) {
-  constexpr int kRows = 30;
-  Canvas c(kRows);
-  Raster r(kRows);
+  Canvas c(24);
+  Raster r(24);
   int h = r.height();
   vertical_gradient(r, 0, h - 1, {vga(0), vga(4), vga(0)});
-  float cx = 40, cy = 30;
+  float cx = 40, cy = 26;
   auto shade = [&](float nx, float ny) {
     float light = std::clamp(-0.6f * nx - 0.6f * ny + 0.5f, 0.0f, 1.0f);
     Rgb stops[] = {vga(0), vga(8), vga(7), vga(15)};
     return gradient(stops, 4, 0.15f + light * 0.85f);
   };
-  for (int y = 14; y < h; ++y)
+  for (int y = 12; y < h; ++y)
     for (int x = 10; x < 70; ++x) {
       float dx = (float(x) - cx) / 18, dy = (float(y) - cy) / 14;
-      bool cranium = dx * dx + dy * dy < 1 && y < 40;
-      bool jaw = std::fabs(float(x) - cx) < 11 - std::max(0.0f, float(y) - 48) && y >= 38 && y < 54;
+      bool cranium = dx * dx + dy * dy < 1 && y < 36;
+      bool jaw = std::fabs(float(x) - cx) < 11 - std::max(0.0f, float(y) - 42) && y >= 34;
       if (!cranium && !jaw) continue;
       r.set(x, y, shade(dx, dy));
     }
   for (float side : {-1.0f, 1.0f}) {  // eye sockets with a red glow
-    float ex = cx + side * 8, ey = 33;
-    for (int y = 28; y < 39; ++y)
+    float ex = cx + side * 8, ey = 29;
+    for (int y = 24; y < 35; ++y)
       for (int x = int(ex) - 7; x <= int(ex) + 7; ++x) {
         float dx = (float(x) - ex) / 6, dy = (float(y) - ey) / 4.5f;
         if (dx * dx + dy * dy < 1) r.set(x, y, dx * dx + dy * dy < 0.12f ? vga(12) : vga(0));
       }
   }
-  polygon(r, {{cx, 38}, {cx - 3, 44}, {cx + 3, 44}}, vga(0));  // the nose
+  polygon(r, {{cx, 34}, {cx - 3, 40}, {cx + 3, 40}}, vga(0));  // the nose
   for (int x = int(cx) - 9; x <= int(cx) + 9; ++x)  // teeth
-    for (int y = 46; y < 52; ++y)
-      if ((x - int(cx)) % 3 == 0 || y == 49) r.set(x, y, vga(0));
+    for (int y = 42; y < 47; ++y)
+      if ((x - int(cx)) % 3 == 0 || y == 44) r.set(x, y, vga(0));
   for (int bolt = 0; bolt < 6; ++bolt) {  // the iron plate's bolts
     float a = 3.6f + float(bolt) * 0.45f;
     disc(r, cx + std::cos(a) * 16, cy + std::sin(a) * 12.5f, 1.0f, vga(6));
   }
   title_logo(r, 1, credit.title, {15, 7, 7, 8, 8, 4, 4}, 15, 0);
   quantize_onto(r, c);
-  sign_bottom(c, kRows - 1, credit.artist, 7, 4);
+  sign_bottom(c, 23, credit.artist, 7, 4);
   return c;
 }
 
@@ -220,13 +219,9 @@ Canvas paint_chrome(const PictureCredit& credit) {
 }
 
 Canvas paint_roster(const PictureCredit& credit) {
-  constexpr int kRows = 52;
-  Canvas c(kRows);
-  Raster r(kRows);
-  LogoStyle s = title_style({15, 14, 14, 12, 12, 4, 4}, 15, 8, true);
-  draw_logo_centered(r, 1, "DRAV", s);
-  LogoStyle t = title_style({15, 7, 7, 8, 8, 8, 8}, 15, -1, false);
-  draw_logo_centered(r, 18, "ROSTER", t);
+  Canvas c(24);
+  Raster r(24);
+  title_logo(r, 1, credit.title, {15, 14, 14, 12, 12, 4, 4}, 15, 8);
   quantize_onto(r, c);
   struct Member {
     const char* handle;
@@ -238,17 +233,18 @@ Canvas paint_roster(const PictureCredit& credit) {
       {"Halcyon", "ansi, gif", "since 1993"},          {"Moloch", "ansi, music, roster", "since 1994"},
       {"Tallow", "ansi, gif, application form", "since 1994"},
   };
-  int y = 17;
+  // One frame holds the members, a line each.
+  int y = 8;
+  c.frame(8, y, 71, y + 6, 0, 8, 0);
+  c.put(8, y, 218, 7, 0);
+  c.put(71, y + 6, 217, 7, 0);
   for (const Member& m : members) {
-    c.frame(8, y, 71, y + 3, 0, 8, 0);
-    c.put(8, y, 218, 7, 0);
-    c.put(71, y + 3, 217, 7, 0);
-    c.text(11, y + 1, m.handle, 15, 0);
-    c.text(11, y + 2, m.role, 7, 0);
-    c.text(69 - int(std::string(m.from).size()), y + 1, m.from, 3, 0);
-    y += 5;
+    ++y;
+    c.text(11, y, m.handle, 15, 0);
+    c.text(25, y, m.role, 7, 0);
+    c.text(69 - int(std::string(m.from).size()), y, m.from, 3, 0);
   }
-  y += 1;
+  y += 3;
   c.text_centered(y, "\xc4\xc4\xb4 distribution boards \xc3\xc4\xc4", 12, 0);
   y += 2;
   for (int i = 0; i < pack_content::kUploadBoardCount; ++i, ++y) {
@@ -259,7 +255,7 @@ Canvas paint_roster(const PictureCredit& credit) {
   }
   y += 1;
   c.text_centered(y, "new members are welcome: apply with the form of this pack", 8, 0);
-  sign_bottom(c, kRows - 1, credit.artist, 14, 6);
+  sign_bottom(c, 23, credit.artist, 14, 6);
   return c;
 }
 

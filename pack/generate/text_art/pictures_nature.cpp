@@ -56,33 +56,32 @@ Canvas paint_sunset(const PictureCredit& credit) {
 }
 
 Canvas paint_mountain(const PictureCredit& credit) {
-  constexpr int kRows = 40;
-  Canvas c(kRows);
-  Raster r(kRows);
-  vertical_gradient(r, 0, 45, {vga(1), vga(9), vga(11), vga(15)});
+  Canvas c(24);
+  Raster r(24);
+  vertical_gradient(r, 0, 28, {vga(1), vga(9), vga(11), vga(15)});
   // The peak: a sharp ridge with snow above the snow line.
   for (int x = 0; x < r.width(); ++x) {
     float dx = std::fabs(float(x) - 44) / 40;
-    float top = 22 + 40 * dx * dx + 12 * dx + 5 * fbm(float(x) * 0.15f, 2, 21);
-    for (int y = int(top); y < 70; ++y) {
-      float n = fbm(float(x) * 0.25f, float(y) * 0.35f, 22);
+    float top = 12 + 20 * dx * dx + 40 * dx + 3 * fbm(float(x) * 0.15f, 2, 21);
+    for (int y = int(top); y < 42; ++y) {
+      float n = fbm(float(x) * 0.25f, float(y) * 0.55f, 22);
       bool lit = float(x) < 44 + 6 * (n - 0.5f);  // the sun is on the left face
-      bool snow = y < 38 + 10 * n - 14 * dx;
+      bool snow = y < 24 + 5 * n - 8 * dx;
       Rgb rock = lit ? mix(vga(8), vga(7), n) : mix(vga(0), vga(8), n);
       Rgb ice = lit ? mix(vga(7), vga(15), n + 0.3f) : mix(vga(8), vga(7), n + 0.2f);
       r.set(x, y, snow ? ice : rock);
     }
   }
-  ground(r, 58, 12, ridge_hills, 31, 66, vga(1), vga(8), 0.15f);
-  ground(r, 66, 8, ridge_hills, 37, 79, vga(0), vga(2), 0.2f);
+  ground(r, 35, 7, ridge_hills, 31, 40, vga(1), vga(8), 0.15f);
+  ground(r, 40, 5, ridge_hills, 37, 47, vga(0), vga(2), 0.2f);
   Rng rng(5);
   for (int i = 0; i < 28; ++i) {  // pines in front
-    float x = float(rng.range(0, 79)), base = float(rng.range(70, 79)), h = float(rng.range(6, 12));
+    float x = float(rng.range(0, 79)), base = float(rng.range(42, 47)), h = float(rng.range(4, 7));
     polygon(r, {{x, base - h}, {x - h * 0.35f, base}, {x + h * 0.35f, base}}, i % 3 ? vga(0) : vga(2));
   }
   title_logo(r, 2, credit.title, {15, 15, 7, 7, 8, 8, 1}, 15, 1);
   quantize_onto(r, c);
-  sign_bottom(c, kRows - 1, credit.artist, 7, 2);
+  sign_bottom(c, 23, credit.artist, 7, 2);
   return c;
 }
 

@@ -73,17 +73,16 @@ Canvas paint_rainystr(const PictureCredit& credit) {
 }
 
 Canvas paint_oldtower(const PictureCredit& credit) {
-  constexpr int kRows = 44;
-  Canvas c(kRows);
-  Raster r(kRows);
+  Canvas c(24);
+  Raster r(24);
   int h = r.height();
   vertical_gradient(r, 0, h - 1, {vga(0), vga(1), vga(5), vga(4)});
-  disc(r, 60, 32, 8, vga(15));
-  sphere(r, 60, 32, 7, -0.3f, -0.3f, {vga(7), vga(15)});
-  ground(r, float(h - 10), 6, ridge_hills, 71, h - 1, vga(0), vga(8), 0.3f);
+  disc(r, 63, 25, 5, vga(15));
+  sphere(r, 63, 25, 4, -0.3f, -0.3f, {vga(7), vga(15)});
+  ground(r, float(h - 6), 4, ridge_hills, 71, h - 1, vga(0), vga(8), 0.3f);
   // The tower: brick courses shaded round, battlements, windows.
-  int left = 28, right = 45, top = 22;
-  for (int y = top; y < h - 6; ++y)
+  int left = 28, right = 45, top = 20;
+  for (int y = top; y < h - 4; ++y)
     for (int x = left; x <= right; ++x) {
       float u = float(x - left) / float(right - left);
       float shade = 0.25f + 0.75f * std::sin(u * 3.14159f) * (1 - u * 0.6f);
@@ -93,62 +92,61 @@ Canvas paint_oldtower(const PictureCredit& credit) {
   for (int x = left - 2; x <= right + 2; ++x)
     for (int y = top - 4; y < top; ++y)
       if (y >= top - 2 || (x - left) % 4 < 2) r.set(x, y, (x < 37) ? vga(7) : vga(8));
-  for (int wy : {30, 44, 58}) {
-    rect(r, 35, wy, 37, wy + 4, vga(14));
+  for (int wy : {25, 33}) {
+    rect(r, 35, wy, 37, wy + 3, vga(14));
     rect(r, 36, wy - 1, 36, wy - 1, vga(14));
   }
-  rect(r, 34, h - 12, 38, h - 6, vga(0));  // the door
+  rect(r, 34, h - 9, 38, h - 4, vga(0));  // the door
   // Bats.
   Rng rng(4);
   for (int i = 0; i < 6; ++i)
-    sprite(r, rng.range(4, 74), rng.range(10, 34), {"0...0", ".000.", "..0.."});
+    sprite(r, rng.range(4, 74), rng.range(16, 32), {"0...0", ".000.", "..0.."});
   title_logo(r, 2, credit.title, {15, 12, 12, 4, 4, 4, 8}, 15, 0);
   quantize_onto(r, c);
-  stars(c, 5, 14, 30, 44);
-  sign_bottom(c, kRows - 1, credit.artist, 12, 4);
+  stars(c, 6, 10, 20, 44);
+  sign_bottom(c, 23, credit.artist, 12, 4);
   return c;
 }
 
 Canvas paint_icepalac(const PictureCredit& credit) {
-  constexpr int kRows = 32;
-  Canvas c(kRows);
-  Raster r(kRows);
+  Canvas c(24);
+  Raster r(24);
   int h = r.height();
   vertical_gradient(r, 0, h - 1, {vga(0), vga(1), vga(1), vga(3)});
   // The aurora: waving bands of green and cyan.
   for (int x = 0; x < 80; ++x) {
-    float centre = 18 + 6 * std::sin(float(x) * 0.09f) + 3 * std::sin(float(x) * 0.23f);
+    float centre = 15 + 5 * std::sin(float(x) * 0.09f) + 2 * std::sin(float(x) * 0.23f);
     for (int y = 0; y < h; ++y) {
       float d = std::fabs(float(y) - centre);
-      if (d < 5) r.set(x, y, mix(r.get(x, y), d < 2 ? vga(10) : vga(2), 0.8f - d * 0.12f));
+      if (d < 4) r.set(x, y, mix(r.get(x, y), d < 2 ? vga(10) : vga(2), 0.8f - d * 0.15f));
     }
   }
   // Spires: triangles on towers, lit from the left.
   struct Spire {
     float x, w, top;
   };
-  for (Spire s : {Spire{40, 6, 16}, Spire{28, 4, 26}, Spire{52, 4, 26}, Spire{18, 3, 34}, Spire{62, 3, 34},
-                  Spire{10, 2, 40}, Spire{70, 2, 40}}) {
-    float base = float(h - 8);
-    float tower_top = s.top + s.w * 3;
+  for (Spire s : {Spire{40, 6, 14}, Spire{28, 4, 20}, Spire{52, 4, 20}, Spire{18, 3, 25}, Spire{62, 3, 25},
+                  Spire{10, 2, 29}, Spire{70, 2, 29}}) {
+    float base = float(h - 6);
+    float tower_top = s.top + s.w * 2;
     for (int y = int(s.top); y < int(base); ++y)
       for (int x = int(s.x - s.w); x <= int(s.x + s.w); ++x) {
         float half = float(y) < tower_top ? s.w * (float(y) - s.top) / (tower_top - s.top) : s.w;
         if (std::fabs(float(x) - s.x) > half) continue;
         bool lit = float(x) <= s.x;
         Rgb ice = lit ? mix(vga(11), vga(15), (s.x - float(x)) / (s.w + 1)) : mix(vga(3), vga(9), 0.4f);
-        if (int(float(y) - tower_top) % 6 == 3 && std::fabs(float(x) - s.x) < 1) ice = vga(14);
+        if (int(float(y) - tower_top) % 4 == 2 && std::fabs(float(x) - s.x) < 1) ice = vga(14);
         r.set(x, y, ice);
       }
   }
-  rect(r, 0, h - 8, 79, h - 1, vga(15));
+  rect(r, 0, h - 6, 79, h - 1, vga(15));
   for (int x = 0; x < 80; ++x)
-    for (int y = h - 8; y < h; ++y)
+    for (int y = h - 6; y < h; ++y)
       r.set(x, y, mix(vga(15), vga(11), fbm(float(x) * 0.2f, float(y) * 0.5f, 81)));
   title_logo(r, 2, credit.title, {15, 15, 11, 11, 3, 3, 1}, 15, 1);
   quantize_onto(r, c);
-  stars(c, 4, 12, 40, 82);
-  sign_bottom(c, kRows - 1, credit.artist, 11, 3);
+  stars(c, 4, 9, 30, 82);
+  sign_bottom(c, 23, credit.artist, 11, 3);
   return c;
 }
 

@@ -234,3 +234,63 @@ TEST(Prompt, DelAllReadsItsAnswerAsALine) {
 }
 
 }  // namespace
+
+
+// The break key ends an outside program started at the prompt as it ends
+// the kit's programs: status 255 (what "if errorlevel" reads), "^C", the
+// prompt back and the next command run, in a real terminal. The status is
+// kept only once the program has ended, so the echo shows both.
+TEST(Prompt, TheBreakKeyEndsAnOutsideProgramAndThePromptGoesOn) {
+  Drive d;
+  for (const char* prog : {"cshow", "dmp"}) fs::copy_file(harness::bin_path(prog), d.host(std::string(prog) + ".exe"));
+  fs::copy_file(harness::corpus_path("gif/chi.gif"), d.host("chi.gif"));
+  fs::copy_file(harness::corpus_path("mod/lind.mod"), d.host("lind.mod"));
+  harness::TmuxPane pane("env DOS_DRIVE_C='" + d.root() + "' PACK_AUDIO=none '" + harness::bin_path("doscmd") +
+                             "'; echo \"doscmd-ended=$?\"",
+                         d.root());
+  ASSERT_TRUE(pane.wait_for("C:\\>")) << pane.capture();
+  const std::string terminal_before = pane.format("#{cursor_flag} #{keypad_cursor_flag} #{mouse_any_flag}");
+  struct Case {
+    const char* line;
+    const char* running;  // on the screen while it runs
+    const char* after;    // the echo that follows it
+  } cases[] = {{"cshow", "GIF Picture Viewer", "after cshow"}, {"dmp -l lind", "module player", "after dmp"}};
+  for (const Case& c : cases) {
+    pane.send_keys("cls", true);
+    pane.press("Enter");
+    pane.send_keys(c.line, true);
+    pane.press("Enter");
+    ASSERT_TRUE(pane.wait_for(c.running)) << pane.capture();
+    pane.press("C-\\");
+    ASSERT_TRUE(pane.wait_for("^C")) << c.line << "\n" << pane.capture();
+    pane.send_keys(std::string("if errorlevel 255 echo ") + c.after, true);
+    pane.press("Enter");
+    EXPECT_TRUE(pane.wait_for("\n" + std::string(c.after))) << c.line << " did not end with status 255\n" << pane.capture();
+    EXPECT_EQ(pane.format("#{cursor_flag} #{keypad_cursor_flag} #{mouse_any_flag}"), terminal_before) << c.line;
+  }
+  pane.send_keys("exit", true);
+  pane.press("Enter");
+  EXPECT_TRUE(pane.wait_for("doscmd-ended=0")) << pane.capture();
+}
+
+// A drive given as a relative path is the directory it names from where
+// the interpreter started, however it is written, for its own commands and
+// for the programs it starts in other directories.
+TEST(Drives, ARelativeDriveIsTakenFromWhereTheProgramStarted) {
+  Drive d;
+  d.write_file("drv/hello.txt", "hello from the drive");
+  d.write_file("drv/sub/s.txt", "from below");
+  d.write_file("drv/sub/probe.exe", "#!/bin/sh\necho \"root=$DOS_DRIVE_C\"\n");
+  fs::permissions(d.host("drv/sub/probe.exe"), fs::perms::owner_all);
+  const std::string doscmd = harness::bin_path("doscmd");
+  auto run = [&](const std::string& from, const std::string& root, const std::string& line) {
+    return harness::shell_output("cd " + harness::shell_quote(d.host(from)) + " && env -u PACK_CONSOLE DOS_DRIVE_C=" +
+                                 harness::shell_quote(root) + " " + harness::shell_quote(doscmd) + " /C " +
+                                 harness::shell_quote(line) + " </dev/null 2>&1");
+  };
+  EXPECT_NE(run("", "drv", "type hello.txt").find("hello from the drive"), std::string::npos);
+  EXPECT_NE(run("", "./drv/", "type sub\\s.txt").find("from below"), std::string::npos);
+  EXPECT_NE(run("drv/sub", "..", "type \\hello.txt").find("hello from the drive"), std::string::npos);
+  EXPECT_NE(run("drv/sub", "../../drv", "dir \\").find("HELLO    TXT"), std::string::npos);
+  EXPECT_NE(run("", "drv", "sub\\probe").find("root=" + d.host("drv") + "\n"), std::string::npos);
+}
