@@ -14,14 +14,15 @@ here=$PWD
 build=${PACK_BUILD_DIR:-$here/build}
 
 # The progress line while the build runs: a turning mark, the seconds so
-# far and the build's last percentage in the log. It runs in a subshell
-# that inherits set -e and pipefail, so every command in it must succeed:
-# a log without a percentage yet is no error.
+# far and the highest percentage in the build's log (a build of several
+# targets counts each on its own, so the last one can be lower). It runs
+# in a subshell that inherits set -e and pipefail, so every command in it
+# must succeed: a log without a percentage yet is no error.
 build_progress() {
   local log=$1 marks='|/-\' i=0 start=$SECONDS percent
   while :; do
-    percent=$({ grep -o '^\[ *[0-9]*%\]' "$log" 2>/dev/null || true; } | tail -n 1 | tr -dc 0-9)
-    printf '\rBuilding the pack (about a minute the first time) %s %ss%s ' "${marks:i++%4:1}" \
+    percent=$({ grep -o '^\[ *[0-9]*%\]' "$log" 2>/dev/null || true; } | tr -dc '0-9\n' | sort -n | tail -n 1)
+    printf '\rBuilding the pack (about a minute the first time) %s %ss%s \033[K' "${marks:i++%4:1}" \
       $((SECONDS - start)) "${percent:+, $percent%}"
     sleep 0.5
   done
@@ -83,7 +84,8 @@ if [ -z "$installed" ]; then
 fi
 pack_dir=$(find "$DOS_DRIVE_C" -maxdepth 1 -iname dravpack -type d | head -n 1)
 if [ -z "$pack_dir" ] || [ -z "$(find "$pack_dir" -maxdepth 1 -iname dravpack.exe)" ]; then
-  echo "The pack is not installed in C:\\DRAVPACK; run ./run-demo.sh again and answer the installer's questions." >&2
+  echo "The pack is not installed in C:\\DRAVPACK." >&2
+  echo "Run ./run-demo.sh again and answer the installer's questions." >&2
   exit 1
 fi
 cd "$pack_dir"

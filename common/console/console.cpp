@@ -159,6 +159,9 @@ void open() {
     if (const vga::Font* font = vga::console_font()) {
       g.pixels = new (g_pixels_store) pixel::Writer(g.seg, *g.writer, *font);
       g.screen->set_sink(g.pixels);
+      // Scaled to the window, the screen needs its pixels, not 80x25 cells.
+      terminal::set_pixel_cells(g.seg->pixel.cell_width, g.seg->pixel.cell_height);
+      terminal::measure_geometry(1);
       if (created) g.pixels->start();
     } else {
       g.seg->pixel.mode = pixel::kText;  // the font went away after the owner read it
@@ -285,6 +288,8 @@ void show_as_text() {
   g.seg->pixel.whole_pending = 1;  // for the program that draws pixels next
   g.pixels = nullptr;
   g.screen->set_sink(g.writer);
+  terminal::set_pixel_cells(0, 0);
+  terminal::measure_geometry(1);
   if (!g.seg->pixel.cursor_hidden) g.writer->emit("\x1b[?25h");
   g.writer->repaint();
   g.writer->flush();

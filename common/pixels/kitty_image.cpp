@@ -35,7 +35,10 @@ void base64_append(std::string_view bytes, std::string* out) {
   }
 }
 
-void kitty_place_png(std::string_view png, uint32_t id, int cols, int rows, int layer, std::string* out) {
+namespace {
+
+// cols 0: at the image's size, x and y pixels into the cell.
+void place(std::string_view png, uint32_t id, int cols, int rows, int x, int y, int layer, std::string* out) {
   std::string encoded;
   encoded.reserve((png.size() + 2) / 3 * 4);
   base64_append(png, &encoded);
@@ -49,10 +52,17 @@ void kitty_place_png(std::string_view png, uint32_t id, int cols, int rows, int 
       // a=T transmit and show, f=100 PNG, C=1 the cursor stays, q=2 no reply
       out->append("a=T,f=100,q=2,C=1,i=");
       put_number(out, id);
-      out->append(",c=");
-      put_number(out, cols);
-      out->append(",r=");
-      put_number(out, rows);
+      if (cols > 0) {
+        out->append(",c=");
+        put_number(out, cols);
+        out->append(",r=");
+        put_number(out, rows);
+      } else {
+        out->append(",X=");
+        put_number(out, x);
+        out->append(",Y=");
+        put_number(out, y);
+      }
       out->append(",z=");
       put_number(out, layer);
       out->push_back(',');
@@ -63,6 +73,16 @@ void kitty_place_png(std::string_view png, uint32_t id, int cols, int rows, int 
     at += n;
     first = false;
   } while (at < encoded.size());
+}
+
+}  // namespace
+
+void kitty_place_png(std::string_view png, uint32_t id, int cols, int rows, int layer, std::string* out) {
+  place(png, id, cols, rows, 0, 0, layer, out);
+}
+
+void kitty_place_png_at(std::string_view png, uint32_t id, int x, int y, int layer, std::string* out) {
+  place(png, id, 0, 0, x, y, layer, out);
 }
 
 void kitty_delete_image(uint32_t id, std::string* out) {

@@ -16,6 +16,9 @@ constexpr int kScreenLayer = -2;
 constexpr int kCursorLayer = -1;
 
 void kitty_place_png(std::string_view png, uint32_t id, int cols, int rows, int layer, std::string* out);
+// The same at the image's own size in pixels, `x` and `y` pixels right of
+// and below the cursor cell's corner (each less than a cell).
+void kitty_place_png_at(std::string_view png, uint32_t id, int x, int y, int layer, std::string* out);
 void kitty_delete_image(uint32_t id, std::string* out);
 // Every placement at a layer (the pictures drawn over the screen).
 void kitty_delete_layer(int z, std::string* out);

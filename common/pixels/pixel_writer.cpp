@@ -20,6 +20,7 @@
 #include "common/pixels/screen_mode.h"
 #include "common/pixels/sixel_image.h"
 #include "common/terminal/terminal_geometry.h"
+#include "common/terminal/terminal_setup.h"
 
 namespace pixel {
 namespace {
@@ -87,6 +88,10 @@ void Writer::cleared() {
 
 void Writer::start() {
   out_.emit("\x1b[?25l");
+  // Sixel display mode is on only while the screen's own images are sent;
+  // a way out in between turns it off.
+  if (st_.mode == kSixel) terminal::add_undo("\x1b[?80l");
+  st_.drawn_left = st_.drawn_top = st_.drawn_width = st_.drawn_height = 0;
   st_.whole_pending = 1;
   st_.cursor_drawn = 0;
   st_.patch_count = 0;
@@ -169,6 +174,39 @@ void Writer::render(const vga::CellRect& rect, bool with_cursor) {
   vga::rasterise(seg_->model, font_, style(with_cursor), rect, &cells_);
 }
 
+Place Writer::place_now() const {
+  terminal::Geometry g = terminal::geometry();
+  g.cell_width = st_.cell_width;
+  g.cell_height = st_.cell_height;
+  if (st_.mode != kSixel) return place_screen(g, st_.nine_dots ? 9 : 8, font_.height);
+  // Sixel images come from the corner, and reach only so far down.
+  const int rows = g.rows > 0 ? g.rows : screen::kRows;
+  const int reach = sixel_reach(rows * g.cell_height, g.cell_height);
+  const int max_width = seg_->caps.sixel_max_width, max_height = seg_->caps.sixel_max_height;
+  return place_screen(g, st_.nine_dots ? 9 : 8, font_.height, max_width > 0 ? max_width : 1 << 15,
+                      max_height > 0 && max_height < reach ? max_height : reach);
+}
+
+void Writer::window_span(const vga::CellRect& rect, int* x0, int* y0, int* x1, int* y1) const {
+  const int cw = st_.nine_dots ? 9 : 8, ch = font_.height;
+  *x0 = scaling_.first_x(rect.left * cw);
+  *x1 = scaling_.first_x((rect.left + rect.cols) * cw);
+  *y0 = scaling_.first_y(rect.top * ch);
+  *y1 = scaling_.first_y((rect.top + rect.rows) * ch);
+}
+
+// cells_ holds `rect` in the screen's own pixels.
+void Writer::scale_into(const vga::CellRect& rect, vga::IndexedImage* out, int x, int y) {
+  const int cw = st_.nine_dots ? 9 : 8, ch = font_.height;
+  int x0, y0, x1, y1;
+  window_span(rect, &x0, &y0, &x1, &y1);
+  for (int ty = y0; ty < y1; ++ty) {
+    const uint8_t* src = &cells_.pixels[static_cast<std::size_t>(scaling_.source_y(ty) - rect.top * ch) * cells_.width];
+    uint8_t* dst = &out->pixels[static_cast<std::size_t>(ty - y0 + y) * out->width + x];
+    for (int tx = x0; tx < x1; ++tx) dst[tx - x0] = src[scaling_.source_x(tx) - rect.left * cw];
+  }
+}
+
 void Writer::frame() { frame_at(monotonic_ms()); }
 
 void Writer::frame_at(long long now) {
@@ -197,10 +235,19 @@ void Writer::frame_at(long long now) {
   }
   // The kitty cursor takes the colour of the cell under it: drawn again
   // when that cell changes.
-  const bool kitty_cursor = kitty && (cursor_moved || (cursor_wanted && dirty_[row][col]));
+  bool kitty_cursor = kitty && (cursor_moved || (cursor_wanted && dirty_[row][col]));
   bytes_.clear();
+  // The window (or the letter spacing) changed: the screen goes to its new place.
+  bool moved = false;
+  if (scaled()) {
+    const Place place = place_now();
+    scaling_.set(place);
+    moved = place.left != st_.drawn_left || place.top != st_.drawn_top || place.width != st_.drawn_width ||
+            place.height != st_.drawn_height;
+    if (moved && kitty) kitty_cursor = true;
+  }
   // After a picture, the first change brings the whole screen back.
-  if (st_.whole_pending || st_.overdrawn || st_.nine_dots != st_.drawn_nine_dots) {
+  if (st_.whole_pending || st_.overdrawn || st_.nine_dots != st_.drawn_nine_dots || moved) {
     send_whole();
   } else if (any_dirty_) {
     // Rows of changed cells, joined top to bottom while joining is cheap.
@@ -220,8 +267,10 @@ void Writer::frame_at(long long now) {
     }
     if (kitty && st_.patch_count + count > kMaxPatches) {
       send_whole();
-    } else {
+    } else if (kitty) {
       for (int i = 0; i < count; ++i) send_rect(rects[i]);
+    } else {
+      send_sixel(rects, count);
     }
   }
   if (kitty_cursor) send_kitty_cursor(cursor_wanted);
@@ -230,11 +279,60 @@ void Writer::frame_at(long long now) {
   if (!bytes_.empty()) emit(bytes_);
 }
 
-void Writer::send_sixel(const vga::CellRect& rect) {
-  render(rect, true);
-  vga::scale_cells(cells_, st_.nine_dots ? 9 : 8, font_.height, st_.cell_width, st_.cell_height, &scaled_);
-  move_to(rect.top, rect.left);
-  vga::encode_sixel(scaled_, &bytes_);
+// One image a frame, from the window's top-left corner in sixel display
+// mode (which never scrolls, whatever row the image reaches): the changed
+// cells scaled to the window, everything else left unset, so it is kept.
+void Writer::send_sixel(const vga::CellRect* rects, int count) {
+  int bx0 = 1 << 30, by0 = 1 << 30, bx1 = 0, by1 = 0;
+  for (int i = 0; i < count; ++i) {
+    int x0, y0, x1, y1;
+    window_span(rects[i], &x0, &y0, &x1, &y1);
+    bx0 = std::min(bx0, x0);
+    by0 = std::min(by0, y0);
+    bx1 = std::max(bx1, x1);
+    by1 = std::max(by1, y1);
+  }
+  if (bx1 <= bx0 || by1 <= by0) return;
+  scaled_.width = bx1 - bx0;
+  scaled_.height = by1 - by0;
+  scaled_.pixels.assign(static_cast<std::size_t>(scaled_.width) * scaled_.height, vga::kUnsetPixel);
+  for (int i = 0; i < count; ++i) {
+    int x0, y0, x1, y1;
+    window_span(rects[i], &x0, &y0, &x1, &y1);
+    render(rects[i], true);
+    scale_into(rects[i], &scaled_, x0 - bx0, y0 - by0);
+  }
+  const Place& place = scaling_.place();
+  bytes_.append("\x1b[?80h");
+  vga::encode_sixel_at(scaled_, place.left + bx0, place.top + by0, &bytes_);
+  bytes_.append("\x1b[?80l");
+}
+
+// A kitty image of `rect` (rendered into cells_): over its cells, which the
+// terminal scales it to, or where the cells were not measured in pixels,
+// scaled here and placed to the pixel.
+void Writer::place_kitty(const vga::CellRect& rect, uint32_t id, int layer) {
+  encoded_.clear();
+  if (!scaled()) {
+    vga::encode_png(cells_, vga::PngEffort::Fast, &encoded_);
+    move_to(rect.top, rect.left);
+    vga::kitty_place_png(encoded_, id, rect.cols, rect.rows, layer, &bytes_);
+    return;
+  }
+  int x0, y0, x1, y1;
+  window_span(rect, &x0, &y0, &x1, &y1);
+  if (x1 <= x0 || y1 <= y0) return;
+  scaled_.width = x1 - x0;
+  scaled_.height = y1 - y0;
+  scaled_.pixels.resize(static_cast<std::size_t>(scaled_.width) * scaled_.height);
+  scale_into(rect, &scaled_, 0, 0);
+  vga::encode_png(scaled_, vga::PngEffort::Fast, &encoded_);
+  const Place& place = scaling_.place();
+  const int ax = place.left + x0, ay = place.top + y0;
+  char b[24];
+  int n = std::snprintf(b, sizeof b, "\x1b[%d;%dH", ay / st_.cell_height + 1, ax / st_.cell_width + 1);
+  bytes_.append(b, static_cast<std::size_t>(n));
+  vga::kitty_place_png_at(encoded_, id, ax % st_.cell_width, ay % st_.cell_height, layer, &bytes_);
 }
 
 void Writer::send_whole() {
@@ -242,22 +340,31 @@ void Writer::send_whole() {
   // Nothing scrolls in the pixel screen: the scroll region is the whole
   // terminal, so no image reaches the end of one.
   bytes_.append("\x1b[r");
+  const Place& place = scaling_.place();
+  const bool moved = place.left != st_.drawn_left || place.top != st_.drawn_top || place.width != st_.drawn_width ||
+                     place.height != st_.drawn_height;
   if (st_.mode == kSixel) {
-    send_sixel(all);
+    // Sixel images stay until something is drawn over them: a screen that
+    // moved, or a picture that may reach past the screen, is wiped first.
+    if (moved || st_.overdrawn) bytes_.append("\x1b[0m\x1b[H\x1b[2J");
+    send_sixel(&all, 1);
   } else {
     render(all, false);
-    move_to(0, 0);
-    encoded_.clear();
-    vga::encode_png(cells_, vga::PngEffort::Fast, &encoded_);
     if (st_.next_id < kFirstScreenId || st_.next_id > kLastScreenId) st_.next_id = kFirstScreenId;
     const uint32_t id = st_.next_id++;
     // The new image goes over the old ones before they are deleted, so the
     // terminal never shows the screen empty.
-    vga::kitty_place_png(encoded_, id, screen::kCols, screen::kRows, vga::kScreenLayer, &bytes_);
+    place_kitty(all, id, vga::kScreenLayer);
     for (int i = 0; i < st_.patch_count; ++i) vga::kitty_delete_image(st_.patches[i].id, &bytes_);
     if (st_.overdrawn) vga::kitty_delete_layer(0, &bytes_);
     st_.patches[0] = {id, 0, 0, screen::kRows, screen::kCols};
     st_.patch_count = 1;
+  }
+  if (scaled()) {
+    st_.drawn_left = static_cast<int16_t>(place.left);
+    st_.drawn_top = static_cast<int16_t>(place.top);
+    st_.drawn_width = static_cast<int16_t>(place.width);
+    st_.drawn_height = static_cast<int16_t>(place.height);
   }
   st_.whole_pending = 0;
   st_.overdrawn = 0;
@@ -265,10 +372,6 @@ void Writer::send_whole() {
 }
 
 void Writer::send_rect(vga::CellRect rect) {
-  if (st_.mode == kSixel) {
-    send_sixel(rect);
-    return;
-  }
   // Earlier rectangles next to this one are taken in while that is cheap.
   for (bool grew = true; grew;) {
     grew = false;
@@ -283,12 +386,9 @@ void Writer::send_rect(vga::CellRect rect) {
     }
   }
   render(rect, false);
-  move_to(rect.top, rect.left);
-  encoded_.clear();
-  vga::encode_png(cells_, vga::PngEffort::Fast, &encoded_);
   if (st_.next_id < kFirstScreenId || st_.next_id > kLastScreenId) st_.next_id = kFirstScreenId;
   const uint32_t id = st_.next_id++;
-  vga::kitty_place_png(encoded_, id, rect.cols, rect.rows, vga::kScreenLayer, &bytes_);
+  place_kitty(rect, id, vga::kScreenLayer);
   int kept = 0;
   for (int i = 0; i < st_.patch_count; ++i) {
     if (inside(st_.patches[i], rect)) vga::kitty_delete_image(st_.patches[i].id, &bytes_);
@@ -311,9 +411,31 @@ void Writer::send_kitty_cursor(bool shown) {
   for (int y = ch * 13 / 16; y <= ch * 14 / 16; ++y)
     std::fill_n(&cells_.pixels[static_cast<std::size_t>(y) * cw], cw, fg);
   encoded_.clear();
-  vga::encode_png(cells_, vga::PngEffort::Fast, &encoded_, clear);
-  move_to(st_.cursor_row, st_.cursor_col);
-  vga::kitty_place_png(encoded_, kCursorId, 1, 1, vga::kCursorLayer, &bytes_);
+  const vga::CellRect where{st_.cursor_row, st_.cursor_col, 1, 1};
+  if (!scaled()) {
+    vga::encode_png(cells_, vga::PngEffort::Fast, &encoded_, clear);
+    move_to(st_.cursor_row, st_.cursor_col);
+    vga::kitty_place_png(encoded_, kCursorId, 1, 1, vga::kCursorLayer, &bytes_);
+    return;
+  }
+  int x0, y0, x1, y1;
+  window_span(where, &x0, &y0, &x1, &y1);
+  if (x1 <= x0 || y1 <= y0) return;
+  scaled_.width = x1 - x0;
+  scaled_.height = y1 - y0;
+  scaled_.pixels.resize(static_cast<std::size_t>(scaled_.width) * scaled_.height);
+  for (int ty = y0; ty < y1; ++ty) {
+    const int sy = scaling_.source_y(ty) - where.top * ch;
+    std::fill_n(&scaled_.pixels[static_cast<std::size_t>(ty - y0) * scaled_.width], scaled_.width,
+                cells_.pixels[static_cast<std::size_t>(sy) * cw]);
+  }
+  vga::encode_png(scaled_, vga::PngEffort::Fast, &encoded_, clear);
+  const Place& place = scaling_.place();
+  const int ax = place.left + x0, ay = place.top + y0;
+  char b[24];
+  int n = std::snprintf(b, sizeof b, "\x1b[%d;%dH", ay / st_.cell_height + 1, ax / st_.cell_width + 1);
+  bytes_.append(b, static_cast<std::size_t>(n));
+  vga::kitty_place_png_at(encoded_, kCursorId, ax % st_.cell_width, ay % st_.cell_height, vga::kCursorLayer, &bytes_);
 }
 
 void choose_mode(segment::Segment* seg, int out_fd) {
@@ -323,18 +445,20 @@ void choose_mode(segment::Segment* seg, int out_fd) {
   const char* tmux = std::getenv("TMUX");
   const char* setting = std::getenv("PACK_SCREEN");
   ScreenChoice c = choose_screen(seg->caps, setting, w, h, tmux && *tmux);
-  // A sixel image moves the cursor below itself, and the terminal scrolls
-  // when that is past its last row: the console's last row must not be the
-  // terminal's (it is not in a taller terminal, where it sits centred).
-  const terminal::Geometry& where = terminal::geometry();
-  if (c.mode == kSixel && where.rows > 0 && where.top + screen::kRows >= where.rows) {
-    c.mode = kText;
-    c.reason = "sixel, but the terminal has no row below the console's 25 (a sixel image there scrolls it)";
-  }
   // Output that is no terminal gets pixels only when they were asked for.
   if (c.mode != kText && !seg->terminal && !(setting && *setting)) {
     c.mode = kText;
     c.reason = "the output is not a terminal";
+  }
+  // A window with too few pixels for the screen (a small font) may still
+  // have the cells for text.
+  const terminal::Geometry& where = terminal::geometry();
+  if (c.mode != kText && c.cell_width > 0 && where.cols > 0 &&
+      (where.cols * c.cell_width < terminal::kPixelScreenWidth ||
+       where.rows * c.cell_height < terminal::kPixelScreenHeight) &&
+      !terminal::geometry_for(where.cols, where.rows, terminal::Align::Centre).too_small) {
+    c.mode = kText;
+    c.reason = "the window has fewer than 640x400 pixels, and the cells for text";
   }
   std::string error;
   if (c.mode != kText && !vga::console_font(&error)) {

@@ -12,6 +12,7 @@
 
 #include "common/segment/pixel_state.h"
 #include "common/screen/screen.h"
+#include "common/pixels/screen_place.h"
 #include "common/pixels/screen_raster.h"
 #include "common/segment/segment.h"
 #include "common/terminal/terminal_writer.h"
@@ -68,12 +69,19 @@ class Writer final : public screen::Sink {
   void mark_all();
   bool any_blinking() const;
   vga::RasterStyle style(bool with_cursor) const;
+  Place place_now() const;
+  bool scaled() const { return st_.cell_width > 0 && st_.cell_height > 0; }
   void send_whole();
   void send_rect(vga::CellRect rect);
-  void send_sixel(const vga::CellRect& rect);
+  void send_sixel(const vga::CellRect* rects, int count);
   void send_kitty_cursor(bool shown);
   void move_to(int row, int col);
+  void place_kitty(const vga::CellRect& rect, uint32_t id, int layer);
   void render(const vga::CellRect& rect, bool with_cursor);
+  // The window pixels that show `rect`, and those pixels drawn into `out`
+  // at (x, y) of it.
+  void window_span(const vga::CellRect& rect, int* x0, int* y0, int* x1, int* y1) const;
+  void scale_into(const vga::CellRect& rect, vga::IndexedImage* out, int x, int y);
   void emit(const std::string& bytes);
 
   segment::Segment* seg_;
@@ -83,6 +91,7 @@ class Writer final : public screen::Sink {
   bool dirty_[screen::kRows][screen::kCols] = {};
   bool any_dirty_ = false;
   std::size_t bytes_sent_ = 0;
+  Scaling scaling_;
   // Scratch, kept between frames so that a frame allocates nothing new.
   vga::IndexedImage cells_, scaled_;
   std::string encoded_, bytes_;

@@ -45,10 +45,39 @@ Place place_in_window(int window_width, int window_height, int screen_width, int
   return p;
 }
 
-Place place_screen(const terminal::Geometry& g, int cell_width, int font_height) {
+int sixel_reach(int height, int cell_height) {
+  if (height <= cell_height || cell_height <= 0) return height;
+  return std::min(height, ((height - cell_height) / 6 + 1) * 6);
+}
+
+namespace {
+
+// Of a window `size` long whose images may reach `limit` from its corner:
+// how long a centred screen may be, or, where centring would leave less
+// than the screen's own pixels, how long one in the corner may be.
+int room_for(int size, int limit, int own, bool centred, bool* in_corner) {
+  *in_corner = false;
+  if (limit <= 0 || limit >= size) return size;
+  if (centred && 2 * limit - size >= own) return 2 * limit - size;
+  *in_corner = true;
+  return limit;
+}
+
+}  // namespace
+
+Place place_screen(const terminal::Geometry& g, int cell_width, int font_height, int max_width, int max_height) {
   const int cols = g.cols > 0 ? g.cols : screen::kCols, rows = g.rows > 0 ? g.rows : screen::kRows;
-  return place_in_window(cols * g.cell_width, rows * g.cell_height, screen::kCols * cell_width,
-                         screen::kRows * font_height, g.centred);
+  const int window_width = cols * g.cell_width, window_height = rows * g.cell_height;
+  const int screen_width = screen::kCols * cell_width, screen_height = screen::kRows * font_height;
+  bool left_edge, top_edge;
+  const int room_width = room_for(window_width, max_width, screen_width, g.centred, &left_edge);
+  const int room_height = room_for(window_height, max_height, screen_height, g.centred, &top_edge);
+  Place p = place_in_window(room_width, room_height, screen_width, screen_height, false);
+  if (g.centred) {
+    p.left = left_edge ? 0 : (window_width - p.width) / 2;
+    p.top = top_edge ? 0 : (window_height - p.height) / 2;
+  }
+  return p;
 }
 
 void Scaling::set(const Place& place) {

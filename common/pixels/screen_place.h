@@ -20,8 +20,19 @@ struct Place {
 // The place in a window of window_width x window_height pixels.
 Place place_in_window(int window_width, int window_height, int screen_width, int screen_height, bool centred);
 // The place in the terminal `g` describes (its cells in pixels known); a
-// terminal that gives no size counts as 80x25 cells.
-Place place_screen(const terminal::Geometry& g, int cell_width, int font_height);
+// terminal that gives no size counts as 80x25 cells. Where the images that
+// draw it, each from the window's corner, may not reach further than
+// max_width x max_height (0: no limit), the screen stays within that:
+// centred and smaller, or where that would make it smaller than its own
+// pixels, at the limit in the corner.
+Place place_screen(const terminal::Geometry& g, int cell_width, int font_height, int max_width = 0,
+                   int max_height = 0);
+
+// How much of a window of `height` pixels with cells `cell_height` high an
+// image drawn from its corner in sixel display mode reaches: xterm draws
+// the bands of six pixel rows that begin above its last row or at its top,
+// and no more.
+int sixel_reach(int height, int cell_height);
 
 // Window pixel to screen pixel, nearest (by the pixel's centre), and back:
 // the window pixels that show the screen's pixels from `a` on begin at

@@ -42,21 +42,4 @@ void rasterise(const screen::Model& model, const Font& font, const RasterStyle& 
   }
 }
 
-void scale_cells(const IndexedImage& in, int cell_width, int cell_height,
-                 int to_width, int to_height, IndexedImage* out) {
-  const int cols = in.width / cell_width, rows = in.height / cell_height;
-  out->width = cols * to_width;
-  out->height = rows * to_height;
-  out->pixels.resize(static_cast<std::size_t>(out->width) * out->height);
-  int from_x[512];
-  for (int x = 0; x < to_width && x < 512; ++x) from_x[x] = x * cell_width / to_width;
-  for (int y = 0; y < out->height; ++y) {
-    const int sy = y / to_height * cell_height + y % to_height * cell_height / to_height;
-    const uint8_t* src = &in.pixels[static_cast<std::size_t>(sy) * in.width];
-    uint8_t* dst = &out->pixels[static_cast<std::size_t>(y) * out->width];
-    for (int c = 0; c < cols; ++c)
-      for (int x = 0; x < to_width; ++x) dst[c * to_width + x] = src[c * cell_width + from_x[x]];
-  }
-}
-
 }  // namespace vga

@@ -36,10 +36,4 @@ struct RasterStyle {
 void rasterise(const screen::Model& model, const Font& font, const RasterStyle& style,
                const CellRect& area, IndexedImage* out);
 
-// Scales an image of whole cells to another cell size, nearest pixel,
-// cell by cell (every cell scales alike, so a part of the screen scales to
-// exactly the pixels the same part of the whole screen scales to).
-void scale_cells(const IndexedImage& in, int cell_width, int cell_height,
-                 int to_width, int to_height, IndexedImage* out);
-
 }  // namespace vga

@@ -31,17 +31,20 @@ void put_run(std::string* out, char sixel, int count) {
 
 }  // namespace
 
-void encode_sixel(const IndexedImage& image, std::string* out) {
+void encode_sixel(const IndexedImage& image, std::string* out) { encode_sixel_at(image, 0, 0, out); }
+
+void encode_sixel_at(const IndexedImage& image, int x0, int y0, std::string* out) {
   const int w = image.width, h = image.height;
-  if (w <= 0 || h <= 0) return;
+  if (w <= 0 || h <= 0 || x0 < 0 || y0 < 0) return;
   bool used[16] = {};
-  for (uint8_t p : image.pixels) used[p & 0x0F] = true;
+  for (uint8_t p : image.pixels)
+    if (p < 16) used[p] = true;
   // DCS P1=0 (aspect from the raster attributes), P2=1 (zero bits leave
   // what was there), P3=0; then pixel aspect 1:1 and the size.
   out->append("\x1bP0;1;0q\"1;1;");
-  put_number(out, w);
+  put_number(out, x0 + w);
   out->push_back(';');
-  put_number(out, h);
+  put_number(out, y0 + h);
   for (int c = 0; c < 16; ++c) {
     if (!used[c]) continue;
     out->push_back('#');
@@ -52,15 +55,22 @@ void encode_sixel(const IndexedImage& image, std::string* out) {
       put_number(out, (kPalette[c][k] * 100 + 127) / 255);
     }
   }
+  // Bands of six pixel rows count from the terminal's starting point: the
+  // ones above the image are passed over.
+  const int first_band = y0 / 6, last_band = (y0 + h - 1) / 6;
+  out->append(static_cast<std::size_t>(first_band), '-');
   std::vector<uint8_t> bits(static_cast<std::size_t>(16) * w);
-  for (int top = 0; top < h; top += 6) {
+  for (int band = first_band; band <= last_band; ++band) {
     std::memset(bits.data(), 0, bits.size());
     bool present[16] = {};
-    for (int y = 0; y < 6 && top + y < h; ++y) {
-      const uint8_t* row = &image.pixels[static_cast<std::size_t>(top + y) * w];
-      const uint8_t bit = static_cast<uint8_t>(1 << y);
+    for (int k = 0; k < 6; ++k) {
+      const int y = band * 6 + k - y0;
+      if (y < 0 || y >= h) continue;
+      const uint8_t* row = &image.pixels[static_cast<std::size_t>(y) * w];
+      const uint8_t bit = static_cast<uint8_t>(1 << k);
       for (int x = 0; x < w; ++x) {
-        const int c = row[x] & 0x0F;
+        const int c = row[x];
+        if (c >= 16) continue;
         bits[static_cast<std::size_t>(c) * w + x] |= bit;
         present[c] = true;
       }
@@ -75,14 +85,17 @@ void encode_sixel(const IndexedImage& image, std::string* out) {
       const uint8_t* line = &bits[static_cast<std::size_t>(c) * w];
       int end = w;
       while (end > 0 && line[end - 1] == 0) --end;  // trailing empty sixels draw nothing
-      for (int x = 0; x < end;) {
+      int start = 0;
+      while (start < end && line[start] == 0) ++start;
+      if (x0 + start > 0) put_run(out, '?', x0 + start);  // the way to the first pixel of this colour
+      for (int x = start; x < end;) {
         int run = 1;
         while (x + run < end && line[x + run] == line[x]) ++run;
         put_run(out, static_cast<char>('?' + line[x]), run);
         x += run;
       }
     }
-    if (top + 6 < h) out->push_back('-');
+    if (band < last_band) out->push_back('-');
   }
   out->append("\x1b\\");
 }

@@ -28,7 +28,9 @@ struct State {
   uint8_t cursor_drawn;       // the cursor underline was last drawn (at cursor_row/col)
   uint8_t drawn_nine_dots;    // letter spacing of what the terminal shows
   int16_t cursor_row, cursor_col;
-  uint16_t cell_width, cell_height;  // the terminal's cell in pixels (sixel is scaled to it)
+  uint16_t cell_width, cell_height;  // the terminal's cell in pixels (the screen is scaled to its window)
+  int16_t drawn_left, drawn_top;      // where the terminal shows the screen, in window pixels
+  int16_t drawn_width, drawn_height;  // (all 0 when unknown)
   uint32_t next_id;           // next kitty image id
   uint16_t patch_count;
   Patch patches[kMaxPatches];

@@ -39,6 +39,9 @@ struct Caps {
   uint8_t colours;          // Colours, as chosen (setting, answers, environment)
   uint8_t colours_forced;   // PACK_COLOURS chose it
   uint16_t wait_ms;         // how long the start-up waited for the answers
+  // The largest sixel image the terminal draws (XTSMGRAPHICS), 0 unknown:
+  // xterm drops a larger one whole.
+  uint16_t sixel_max_width, sixel_max_height;
   // 24-bit colour as the terminal said it (DECRQSS of SGR after setting a
   // 24-bit background, or XTGETTCAP RGB/Tc), not as the environment says.
   uint8_t truecolour_answered;

@@ -196,6 +196,7 @@ int Decoder::finish_sequence(int* out) {
     Answer kind;
     bool answer = true;
     if (buf_[2] == '?' && final == 'c') kind = Answer::DeviceAttributes;
+    else if (buf_[2] == '?' && final == 'S') kind = Answer::GraphicsAttributes;
     else if (!odd && final == 't') kind = Answer::WindowReport;
     else if (!odd && final == 'R' && count == 2 && numbers[0] > 1) kind = Answer::CursorPosition;
     else answer = false;

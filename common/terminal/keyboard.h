@@ -25,6 +25,7 @@ enum class Answer : uint8_t {
   DeviceAttributes,  // CSI ? Ps ; ... c        body "?62;4;22"
   CursorPosition,    // CSI row ; col R, row > 1 (CSI 1 ; m R is Shift-F3 and the like)
   WindowReport,      // CSI Ps ; Ps ; Ps t      body "6;16;8"
+  GraphicsAttributes,  // CSI ? Pi ; Ps ; Pv ... S  body "?2;0;1000;1000"
   Version,           // DCS > | text ST         body "text"
   Graphics,          // APC G keys ; text ST    body "i=31;OK"
   Colour,            // OSC 4 ; n ; colour ST/BEL body "1;rgb:0000/0000/aaaa"

@@ -23,6 +23,7 @@ namespace {
   "\x1b[>0q"     /* XTVERSION */                                                               \
   "\x1b[16t"     /* cell size in pixels */                                                     \
   "\x1b[14t"     /* window size in pixels */                                                   \
+  "\x1b[?2;1S"   /* the largest sixel image (XTSMGRAPHICS) */                                  \
   PALETTE_QUERY(0) PALETTE_QUERY(1) PALETTE_QUERY(2) PALETTE_QUERY(3) PALETTE_QUERY(4)         \
   PALETTE_QUERY(5) PALETTE_QUERY(6) PALETTE_QUERY(7) PALETTE_QUERY(8) PALETTE_QUERY(9)         \
   PALETTE_QUERY(10) PALETTE_QUERY(11) PALETTE_QUERY(12) PALETTE_QUERY(13) PALETTE_QUERY(14)    \
@@ -180,6 +181,12 @@ void AnswerReader::answer(keyboard::Answer kind, const uint8_t* body, int length
       }
       break;
     }
+    case keyboard::Answer::GraphicsAttributes: {  // ?2;0;width;height: the sixel geometry, read
+      if (read_numbers(body, length, n, 4) != 4 || n[0] != 2 || n[1] != 0 || n[2] <= 0 || n[3] <= 0) break;
+      caps_.sixel_max_width = static_cast<uint16_t>(n[2] < 65535 ? n[2] : 65535);
+      caps_.sixel_max_height = static_cast<uint16_t>(n[3] < 65535 ? n[3] : 65535);
+      break;
+    }
     case keyboard::Answer::Version: {
       int keep = length < static_cast<int>(sizeof caps_.version) - 1 ? length : static_cast<int>(sizeof caps_.version) - 1;
       for (int i = 0; i < keep; ++i) {
@@ -233,6 +240,13 @@ void settle(Caps& caps, char* const* envp, int window_cols, int window_rows, int
             int window_ypixel) {
   const char* tmux = env_value(envp, "TMUX");
   caps.under_tmux = tmux && *tmux;
+  // xterm leaves the question of its largest sixel image unanswered (379,
+  // -ti vt340), and draws none larger than its maxGraphicSize, 1000x1000
+  // unless its user set another.
+  if (caps.sixel && caps.sixel_max_width == 0 && std::strncmp(caps.version, "XTerm(", 6) == 0) {
+    caps.sixel_max_width = kXtermGraphicSize;
+    caps.sixel_max_height = kXtermGraphicSize;
+  }
   if (caps.cols == 0 && window_cols > 0 && window_rows > 0) {
     caps.cols = static_cast<uint16_t>(window_cols);
     caps.rows = static_cast<uint16_t>(window_rows);

@@ -13,6 +13,9 @@
 
 namespace terminal {
 
+// The largest sixel image xterm draws when its user did not say otherwise.
+constexpr int kXtermGraphicSize = 1000;
+
 // The sentinel is waited for this long, once per run.
 constexpr int kQueryWaitMs = 100;
 // The ambiguous-width probe is drawn on this row (1-based): not the first,

@@ -31,9 +31,16 @@ TEST(DravstallInTmux, InstallsFromOneDriveOntoAnother) {
       " DOS_DRIVE_E=" + (base / "e").string() + " COMSPEC=" + harness::bin_path("doscmd") +
       " PACK_AUDIO=none " + harness::bin_path("dravstall") + "; echo \"ENDED $?\"; sleep 30";
   harness::TmuxPane pane(command);
-  ASSERT_TRUE(pane.wait_for("Would you like to continue to DRAVSTALL the July 1994 Pack?")) << pane.capture();
-  pane.type("maybe"); pane.press("Enter");  // no answer: asked again
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const std::string question = "Would you like to continue to DRAVSTALL the July 1994 Pack?";
+  ASSERT_TRUE(pane.wait_for(question)) << pane.capture();
+  // No answer: asked again on a new screen, where the answer typed is gone.
+  pane.type("maybe");
+  ASSERT_TRUE(pane.wait_for(question + " maybe")) << pane.capture();
+  pane.press("Enter");
+  ASSERT_TRUE(harness::wait_until([&] {
+    const std::string shown = pane.capture();
+    return shown.find(question) != std::string::npos && shown.find("maybe") == std::string::npos;
+  })) << pane.capture();
   pane.type("y"); pane.press("Enter");
   ASSERT_TRUE(pane.wait_for("What is source drive (Default=C)?")) << pane.capture();
   pane.type("D"); pane.press("Enter");

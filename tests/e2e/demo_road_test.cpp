@@ -38,22 +38,32 @@ class Road {
     ASSERT_TRUE(pane_->wait_for(text, ms)) << "waiting for \"" << text << "\"\n" << pane_->capture();
   }
   void keys(const std::string& k) { pane_->send_keys(k); }
+  // The next screen is up: `gone` no longer shows, and something else does
+  // or (with `program`) a process whose command line matches it runs: an
+  // animation may start with frames that show no text.
+  void wait_drawn_over(const std::string& gone, const std::string& program = "", int ms = 15000) {
+    ASSERT_TRUE(harness::wait_until([&] {
+      const std::string shown = pane_->capture();
+      if (shown.find(gone) != std::string::npos) return false;
+      if (program.empty()) return shown.find_first_not_of(" \n") != std::string::npos;
+      return !run("pgrep -f " + harness::shell_quote(program)).empty();
+    }, ms)) << "waiting for a screen after \"" << gone << "\"" << (program.empty() ? "" : " from " + program) << "\n"
+            << pane_->capture();
+  }
   void type(const std::string& t) { pane_->send_keys(t, true); }
 
-  // The front end is waiting at its own key read: it has no child running.
+  // The front end is waiting at its own key read: it has no child running,
+  // and it waits in poll() (the console's wait for a key), not between two
+  // children.
   void front_end_idle(int ms = 20000) {
     std::string exe = drive_.root() + "/DRAVPACK/dravpack.exe";
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
+    ASSERT_TRUE(harness::wait_until([&] {
       std::string pid = run("pgrep -f -x '" + exe + "' | head -n 1");
       while (!pid.empty() && (pid.back() == '\n')) pid.pop_back();
-      if (!pid.empty() && run("pgrep -P " + pid).empty()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        if (run("pgrep -P " + pid).empty()) return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    FAIL() << "the front end did not come back\n" << pane_->capture();
+      if (pid.empty() || !run("pgrep -P " + pid).empty()) return false;
+      return harness::read_file("/proc/" + pid + "/wchan").find("poll") != std::string::npos &&
+             run("pgrep -P " + pid).empty();
+    }, ms)) << "the front end did not come back\n" << pane_->capture();
   }
 
  private:
@@ -88,7 +98,7 @@ TEST(DemoRoad, InstallAndUseEveryItemThenExit) {
   road.wait("Which do you select?");
   road.type("1");
   road.keys("Enter");
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  road.wait_drawn_over("Which do you select?", "vpreg.exe dravtro.mus /fli=dravtro.dvk");
   road.keys("Space");  // the intro ends at a key
   road.wait("1. Pack Statement", 30000);
   EXPECT_TRUE(d.exists("DRAVPACK/dravtro/vpreg.cfg"));
@@ -125,7 +135,7 @@ TEST(DemoRoad, InstallAndUseEveryItemThenExit) {
   road.keys("Enter");
   road.wait("GIF Picture Viewer");
   road.keys("Enter");  // show the first picture, a key returns to the list
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  road.wait_drawn_over("GIF Picture Viewer");
   road.keys("Space");
   road.wait("GIF Picture Viewer");
   road.keys("Escape");
@@ -138,14 +148,15 @@ TEST(DemoRoad, InstallAndUseEveryItemThenExit) {
   road.keys("Enter");
   road.wait("Exit!");
   road.keys("Enter");
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  road.wait("press any key to return");
   road.keys("Space");  // the now-playing screen waits for a key
   road.wait("Exit!");
   EXPECT_TRUE(d.exists("DRAVPACK/dravmodz/lowtide.dvk"));
   road.keys("Down");
   road.keys("Down");
   road.keys("Enter");
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  road.wait("module player");
+  road.wait("Playing");
   road.keys("Escape");  // the player stops
   road.wait("Exit!");
   road.keys("Up");
@@ -181,10 +192,8 @@ TEST(DemoRoad, InstallAndUseEveryItemThenExit) {
   // 5. Exit: the outro (a key ends it), every shipped name back.
   road.keys("Up");
   road.keys("Enter");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  road.keys("Space");
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  road.keys("Space");
+  road.wait_drawn_over("5. Exit", "vpreg.exe dravtro.mus /fli=dravend.dvk");
+  road.keys("Space");  // the outro ends at a key
   road.wait("road-ended", 30000);
   std::string screen = road.pane().capture();
   EXPECT_NE(screen.find("status=0"), std::string::npos) << screen;

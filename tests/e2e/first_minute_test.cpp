@@ -16,9 +16,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // A stand-in for cmake on the PATH: configuring says nothing, building
-// writes the log as cmake's build does, a percentage only once the test
-// lets it (the file "go" appears) and ends when the file "end" holds its
-// exit status.
+// writes the log as cmake's build does, percentages (of two targets) only
+// once the test lets it (the file "go" appears) and ends when the file
+// "end" holds its exit status.
 const char kFakeCmake[] = R"sh(#!/bin/sh
 dir=$(dirname "$0")
 case "$1" in
@@ -27,6 +27,7 @@ esac
 echo "Consolidate compiler generated dependencies of target doscmd"
 while [ ! -e "$dir/go" ]; do sleep 0.05; done
 echo "[ 42%] Building CXX object platform/doscmd/CMakeFiles/doscmd.dir/main.cpp.o"
+echo "[  7%] Building CXX object common/CMakeFiles/pack_common.dir/screen/screen.cpp.o"
 while [ ! -s "$dir/end" ]; do sleep 0.05; done
 exit "$(cat "$dir/end")"
 )sh";
@@ -57,7 +58,9 @@ TEST_F(RunDemoBuild, ProgressShowsBeforeTheFirstPercentageAndFollowsTheLog) {
   ASSERT_TRUE(pane->wait_for(" 2s", 6000)) << "the progress line stopped\n" << pane->capture();
   EXPECT_EQ(pane->capture().find('%'), std::string::npos) << pane->capture();
   let("go");
+  // The highest percentage so far: another target's count may be lower.
   ASSERT_TRUE(pane->wait_for("s, 42%", 5000)) << pane->capture();
+  EXPECT_EQ(pane->capture().find("7%"), std::string::npos) << pane->capture();
   let("end", "0");
   ASSERT_TRUE(pane->wait_for("built=0", 5000)) << pane->capture();
   // The line is taken away once the build is done.

@@ -60,8 +60,7 @@ def main():
             probe = [os.path.join(bin_dir, "doscmd"), "/C", "type pic.ans"]
             problems = []
             for mode in ("sixel", "kitty"):
-                # A row below the console for sixel (an image on the last row scrolls the terminal).
-                rows = peer.ROWS + 1 if mode == "sixel" else peer.ROWS
+                rows = peer.ROWS
                 shots, streams = {}, {}
                 for paced in (False, True):
                     shot = os.path.join(tmp, f"{mode}-{paced}.png")
@@ -73,16 +72,18 @@ def main():
                 if shots[True].tobytes() != shots[False].tobytes():
                     problems.append(f"{mode}: the paced snapshot differs from the full-speed one")
                 stream = streams[True]
+                sw, sh = peer.COLS * width, peer.ROWS * peer.FONT_H
+                win_w, win_h = peer.COLS * CELL_W, rows * CELL_H
+                place = peer.place_in_window(win_w, win_h, CELL_H, sw, sh, mode == "sixel")
                 if mode == "sixel":
-                    canvas, _ = peer.sixel_canvas(stream, tmp, peer.COLS * CELL_W, peer.ROWS * CELL_H)
-                    expected = peer.scale_like_the_screen(shots[False], width, CELL_W, CELL_H)
-                    underline = [y for y in range(CELL_H) if y * peer.FONT_H // CELL_H in (13, 14)]
-                    wrong = peer.wrong_cells(expected, canvas.point(peer.SIXEL_LEVELS * 3), CELL_W, CELL_H,
-                                             cells, ice, underline)
+                    canvas, _ = peer.sixel_canvas(stream, tmp, win_w, win_h)
+                    screen, _ = peer.unscale(canvas.point(peer.SIXEL_LEVELS * 3), place, sw, sh)
+                    wrong = peer.wrong_cells(shots[False], screen, width, peer.FONT_H, cells, ice, (13, 14))
                 else:
-                    canvas, _, kitty_problems = peer.kitty_canvas(stream, width)
+                    canvas, _, kitty_problems = peer.kitty_canvas(stream, CELL_W, CELL_H, win_w, win_h, width)
                     problems += [f"kitty: {p}" for p in kitty_problems]
-                    wrong = peer.wrong_cells(shots[False], canvas, width, peer.FONT_H, cells, ice)
+                    screen, _ = peer.unscale(canvas, place, sw, sh)
+                    wrong = peer.wrong_cells(shots[False], screen, width, peer.FONT_H, cells, ice)
                 if wrong:
                     problems.append(f"{mode}: {len(wrong)} cells of the terminal's last picture are not the "
                                     f"full-speed screen, first {wrong[:5]}")

@@ -9,11 +9,15 @@
    bitmaps agree, and elsewhere must show one of the colours ansilove shows
    in that cell;
 2. what a terminal receives in sixel mode, each image decoded by sixel2png
-   and put where the cursor stood, against the snapshot scaled cell by cell
-   to the terminal's cell size (sixel colours are percentages, so a decoded
-   channel may be one off the VGA value);
+   and put where the terminal draws it (the window's corner in sixel
+   display mode), read back at the screen's own pixels from where the
+   screen is placed in the window (scaled to fit, aspect kept, centred),
+   against the snapshot (sixel colours are percentages, so a decoded
+   channel may be one off the VGA value); scaled again, it must be what
+   the window shows, pixel for pixel;
 3. what it receives in kitty mode, each PNG payload decoded here and put
-   over the cells it is placed on, against the snapshot pixel for pixel.
+   at the cell and pixel offset it is placed at, read back the same way,
+   against the snapshot pixel for pixel.
 
 The screen of "type" is the file's last 25 rows; ansilove draws them all,
 so our row r is the canvas row r plus the rows that scrolled off."""
@@ -207,12 +211,13 @@ def sixel_canvas(stream, tmp, width, height):
     return canvas, images
 
 
-def kitty_canvas(stream, cell_w):
-    """The terminal's picture: kitty images by layer and id, each placed
-    over cells it must exactly fill at the VGA cell size. A deletion while
-    the program runs must only take images that newer ones cover; the
-    deletions after the last image are the program's end, and must take
-    every image: the picture is the one before them."""
+def kitty_canvas(stream, cell_w, cell_h, window_w, window_h, screen_cell_w):
+    """The terminal's picture: kitty images by layer and id, each placed at
+    the cell the cursor is in, X and Y pixels into it, at its own size (or,
+    with c and r, over that many cells of screen_cell_w x 16 pixels). A
+    deletion while the program runs must only take images that newer ones
+    cover; the deletions after the last image are the program's end, and
+    must take every image: the picture is the one before them."""
     commands = []  # (keys, payload, cursor position)
     at = (0, 0)
     pos = 0
@@ -230,17 +235,18 @@ def kitty_canvas(stream, cell_w):
         commands.append((dict(item.split("=", 1) for item in keys.split(",") if item), payload, at))
         pos = end + 2
     last_image = max((i for i, (k, _, _) in enumerate(commands) if k.get("a") == "T"), default=-1)
-    placed = {}  # id -> (z, row, col, cols, rows, image)
+    placed = {}  # id -> (z, x, y, image)
     pending = None
     problems = []
 
     def covered(victim):
-        z, row, col, cols, rows, _ = placed[victim]
-        cells = {(r, c) for r in range(row, row + rows) for c in range(col, col + cols)}
-        for i, (z2, r2, c2, cols2, rows2, _) in placed.items():
+        z, x, y, image = placed[victim]
+        mask = Image.new("1", (window_w, window_h), 0)
+        mask.paste(1, (x, y, x + image.width, y + image.height))
+        for i, (z2, x2, y2, image2) in placed.items():
             if i > victim and z2 >= z:
-                cells -= {(r, c) for r in range(r2, r2 + rows2) for c in range(c2, c2 + cols2)}
-        return not cells
+                mask.paste(0, (x2, y2, x2 + image2.width, y2 + image2.height))
+        return mask.getbbox() is None
 
     ending = set()
     for n, (k, payload, at) in enumerate(commands):
@@ -270,23 +276,29 @@ def kitty_canvas(stream, cell_w):
         if k.get("m", "0") == "0":
             p, pending = pending, None
             image = Image.open(io.BytesIO(base64.b64decode(p["data"]))).convert("RGBA")
-            cols, rows = int(p["c"]), int(p["r"])
-            if image.size not in ((cols * 8, rows * FONT_H), (cols * 9, rows * FONT_H)):
-                problems.append(f"image {image.size} placed over {cols}x{rows} cells")
-            placed[int(p["i"])] = (int(p.get("z", "0")), p["at"][0], p["at"][1], cols, rows, image)
+            row, col = p["at"]
+            if "c" in p:
+                cols, rows = int(p["c"]), int(p["r"])
+                if image.size != (cols * screen_cell_w, rows * FONT_H):
+                    problems.append(f"image {image.size} placed over {cols}x{rows} cells")
+                image = image.resize((cols * cell_w, rows * cell_h), Image.NEAREST)
+                x, y = col * cell_w, row * cell_h
+            else:
+                ox, oy = int(p.get("X", "0")), int(p.get("Y", "0"))
+                if not (0 <= ox < cell_w and 0 <= oy < cell_h):
+                    problems.append(f"image {p['i']} placed {ox},{oy} into a cell of {cell_w}x{cell_h}")
+                x, y = col * cell_w + ox, row * cell_h + oy
+            placed[int(p["i"])] = (int(p.get("z", "0")), x, y, image)
     if ending != set(placed):
         problems.append(f"images left at the end: {sorted(set(placed) - ending)}")
-    screen = Image.new("RGB", (COLS * cell_w, ROWS * FONT_H), (1, 2, 3))
+    screen = Image.new("RGB", (window_w, window_h), (1, 2, 3))
     cursor = None
     for i in sorted(placed, key=lambda i: (placed[i][0], i)):
-        z, row, col, cols, rows, image = placed[i]
+        z, x, y, image = placed[i]
         if i == 1:
-            cursor = (row, col, image)
+            cursor = (x, y, image)
             continue
-        if image.width != cols * cell_w:
-            problems.append(f"image {i} drawn with {image.width // cols}-pixel cells")
-            continue
-        screen.paste(image.convert("RGB"), (col * cell_w, row * FONT_H))
+        screen.paste(image.convert("RGB"), (x, y))
     return screen, cursor, problems
 
 
@@ -332,23 +344,75 @@ def compare_with_ansilove(snap, path, cells, scrolls, ice, width, fonts, ours_fo
     return bad, rows
 
 
-def scale_like_the_screen(snap, width, cell_w, cell_h):
-    """The snapshot scaled cell by cell to cell_w x cell_h, nearest pixel:
-    column x of a cell shows source column x * width // cell_w of it."""
-    columns = Image.new("RGB", (COLS * cell_w, snap.height))
-    for x in range(COLS * cell_w):
-        sx = x // cell_w * width + x % cell_w * width // cell_w
-        columns.paste(snap.crop((sx, 0, sx + 1, snap.height)), (x, 0))
-    scaled = Image.new("RGB", (COLS * cell_w, ROWS * cell_h))
-    for y in range(ROWS * cell_h):
-        sy = y // cell_h * FONT_H + y % cell_h * FONT_H // cell_h
-        scaled.paste(columns.crop((0, sy, columns.width, sy + 1)), (0, y))
-    return scaled
-
-
 # A decoded sixel channel within 1 of a VGA level is that level.
 SIXEL_LEVELS = [min((0, 85, 170, 255), key=lambda l: abs(l - v)) if min(abs(l - v) for l in (0, 85, 170, 255)) <= 1
                 else v for v in range(256)]
+
+
+def fit(room_w, room_h, sw, sh):
+    """The largest size in the room, aspect kept; a whole scale where that
+    fills nine tenths as much."""
+    if room_w * sh <= room_h * sw:
+        w, h = room_w, room_w * sh // sw
+    else:
+        w, h = room_h * sw // sh, room_h
+    whole = min(room_w // sw, room_h // sh)
+    if whole >= 1 and 10 * whole * sw >= 9 * w:
+        w, h = whole * sw, whole * sh
+    return w, h
+
+
+def room(size, limit, own):
+    """(room, in the corner) for a screen centred in `size` whose images
+    reach `limit` at most from the corner."""
+    if limit is None or limit >= size:
+        return size, False
+    if 2 * limit - size >= own:
+        return 2 * limit - size, False
+    return limit, True
+
+
+def place_in_window(win_w, win_h, cell_h, sw, sh, sixel, graphic_size=None):
+    """(left, top, width, height) of the pixel screen in a window: centred,
+    as large as fits; for sixel within what an image from the corner in
+    sixel display mode reaches (xterm draws the bands that begin above its
+    last row or at its top, and no image past its maxGraphicSize)."""
+    limit_h = graphic_size
+    if sixel:
+        reach = min(win_h, ((win_h - cell_h) // 6 + 1) * 6)
+        limit_h = reach if graphic_size is None else min(reach, graphic_size)
+    room_w, corner_x = room(win_w, graphic_size, sw)
+    room_h, corner_y = room(win_h, limit_h, sh)
+    w, h = fit(room_w, room_h, sw, sh)
+    return (0 if corner_x else (win_w - w) // 2), (0 if corner_y else (win_h - h) // 2), w, h
+
+
+def source_of(to, frm):
+    """Window pixel -> screen pixel, nearest by the pixel's centre."""
+    return [min((2 * x + 1) * frm // (2 * to), frm - 1) for x in range(to)]
+
+
+def unscale(canvas, place, sw, sh):
+    """The screen at its own sw x sh pixels, read from the window's picture
+    where it is placed; and how many window pixels of the place are not
+    that screen scaled again."""
+    left, top, w, h = place
+    fx, fy = source_of(w, sw), source_of(h, sh)
+    first_x = [fx.index(a) for a in range(sw)]
+    first_y = [fy.index(a) for a in range(sh)]
+    px = canvas.load()
+    screen = Image.new("RGB", (sw, sh))
+    sp = screen.load()
+    for y in range(sh):
+        for x in range(sw):
+            sp[x, y] = px[left + first_x[x], top + first_y[y]]
+    unscaled = 0
+    for y in range(h):
+        row = fy[y]
+        for x in range(w):
+            if px[left + x, top + y] != sp[fx[x], row]:
+                unscaled += 1
+    return screen, unscaled
 
 
 def wrong_cells(expected, got, cell_w, cell_h, cells, ice, cursor_lines=()):
@@ -412,31 +476,43 @@ def main():
             if bad:
                 problems.append(f"snapshot: {len(bad)} cells differ from ansilove, first {bad[:3]}")
 
-            # 2. sixel, decoded by sixel2png, at two cell sizes
+            # 2. sixel, decoded by sixel2png, at two cell sizes: 80x26 cells of
+            # 10x20 pixels (scaled by about 1.22) and of 9x18 (640x400, centred).
             probe = [os.path.join(bin_dir, "doscmd"), "/C", "type pic.ans"]
-            for cell_w, cell_h in ((10, 20), (7, 15)):
+            sw, sh = COLS * width, ROWS * FONT_H
+            for cell_w, cell_h in ((10, 20), (9, 18)):
                 shot = os.path.join(tmp, "sixel-snap.png")
-                # A row below the console: a sixel image on a terminal's last row scrolls it.
+                win_w, win_h = COLS * cell_w, (ROWS + 1) * cell_h
                 stream = run_in_pty(probe, dict(env, PACK_SCREEN="sixel", PACK_SNAPSHOT=shot), COLS, ROWS + 1, cell_w, cell_h)
-                canvas, images = sixel_canvas(stream, tmp, COLS * cell_w, ROWS * cell_h)
-                expected = scale_like_the_screen(Image.open(shot).convert("RGB"), width, cell_w, cell_h)
-                underline = [y for y in range(cell_h) if y * FONT_H // cell_h in (13, 14)]
-                wrong = wrong_cells(expected, canvas.point(SIXEL_LEVELS * 3), cell_w, cell_h, cells, ice, underline)
-                if images == 0 or wrong:
-                    problems.append(f"sixel {cell_w}x{cell_h}: {images} images, {len(wrong)} cells wrong, first {wrong[:5]}")
+                canvas, images = sixel_canvas(stream, tmp, win_w, win_h)
+                place = place_in_window(win_w, win_h, cell_h, sw, sh, True)
+                screen, unscaled = unscale(canvas.point(SIXEL_LEVELS * 3), place, sw, sh)
+                wrong = wrong_cells(Image.open(shot).convert("RGB"), screen, width, FONT_H, cells, ice, (13, 14))
+                outside = sum(1 for i, p in enumerate(canvas.getdata())
+                              if p != (1, 2, 3) and not (place[0] <= i % win_w < place[0] + place[2]
+                                                         and place[1] <= i // win_w < place[1] + place[3]))
+                if images == 0 or wrong or unscaled or outside:
+                    problems.append(f"sixel {cell_w}x{cell_h}: {images} images, {len(wrong)} cells wrong, first "
+                                    f"{wrong[:5]}; {unscaled} pixels not the screen scaled to {place}, {outside} drawn "
+                                    "outside it")
 
-            # 3. kitty, payload decoded here
+            # 3. kitty, payload decoded here: placed to the pixel, at its own size
             shot = os.path.join(tmp, "kitty-snap.png")
             stream = run_in_pty(probe, dict(env, PACK_SCREEN="kitty", PACK_SNAPSHOT=shot), COLS, ROWS, 10, 20)
-            screen, cursor, kitty_problems = kitty_canvas(stream, width)
+            canvas, cursor, kitty_problems = kitty_canvas(stream, 10, 20, COLS * 10, ROWS * 20, width)
             problems += [f"kitty: {p}" for p in kitty_problems]
+            place = place_in_window(COLS * 10, ROWS * 20, 20, sw, sh, False)
+            screen, unscaled = unscale(canvas, place, sw, sh)
             kitty_snap = Image.open(shot).convert("RGB")
             wrong = wrong_cells(kitty_snap, screen, width, FONT_H, cells, ice)
-            if wrong:
-                problems.append(f"kitty: {len(wrong)} cells differ from the snapshot, first {wrong[:5]}")
+            if wrong or unscaled:
+                problems.append(f"kitty: {len(wrong)} cells differ from the snapshot, first {wrong[:5]}; "
+                                f"{unscaled} pixels not the screen scaled to {place}")
             if cursor is not None:
-                alpha = [cursor[2].getpixel((x, y))[3] for y in range(FONT_H) for x in range(width)]
-                lines = sorted({i // width for i, a in enumerate(alpha) if a})
+                x, y, image = cursor
+                fy = source_of(place[3], sh)
+                lines = sorted({fy[y + dy - place[1]] % FONT_H for dy in range(image.height) for dx in range(image.width)
+                                if image.getpixel((dx, dy))[3]})
                 if lines != [13, 14]:
                     problems.append(f"kitty cursor drawn on scan lines {lines}")
 

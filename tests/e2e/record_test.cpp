@@ -55,15 +55,22 @@ TEST_P(Recording, ReplayEndsOnTheSameScreen) {
                         harness::bin_path("doscmd") + "' PACK_AUDIO=none PACK_RECORD='" + cast + "' '" +
                         harness::bin_path("doscmd") + "' " + road.program + "; exec sleep 60";
   harness::TmuxPane run(command, d.root());
+  // Each key when the program waits for one, as a user types.
   for (const auto& [k, literal] : road.keys) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(harness::wait_until([&] { return run.waits_for_input(); }, 15000)) << run.capture();
     run.send_keys(k, literal);
   }
   ASSERT_TRUE(run.wait_for(road.shown, 15000)) << run.capture();
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));  // let the screen settle
-  const std::string shown = run.capture_with_escapes();
+  // The screen is read once the program waits again and tmux has drawn
+  // all it wrote: the same twice in a row.
+  std::string shown;
+  ASSERT_TRUE(harness::wait_until([&] {
+    if (!run.waits_for_input()) return false;
+    const std::string before = run.capture_with_escapes();
+    shown = run.capture_with_escapes();
+    return shown == before;
+  }, 15000)) << "the screen was still changing";
   const std::string recorded = harness::read_file(cast);
-  ASSERT_TRUE(shown == run.capture_with_escapes()) << "the screen was still changing";
 
   // Every line is JSON: the header first, then [time, "o", text] events.
   const std::string events = first_lines(recorded, count_lines(recorded));
@@ -82,10 +89,7 @@ TEST_P(Recording, ReplayEndsOnTheSameScreen) {
 
   harness::TmuxPane replay("asciinema cat '" + cast + ".cut'; exec sleep 60", d.root());
   std::string replayed;
-  for (int i = 0; i < 50 && replayed != shown; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    replayed = replay.capture_with_escapes();
-  }
+  harness::wait_until([&] { return (replayed = replay.capture_with_escapes()) == shown; });
   EXPECT_EQ(replayed, shown) << "run:\n" << run.capture() << "\nreplay:\n" << replay.capture();
 }
 

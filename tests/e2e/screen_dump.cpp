@@ -2,32 +2,25 @@
 // its end-of-file byte), one line per cell: row, column, character and
 // attribute, after a first line with the number of rows scrolled off and
 // where the cursor ended. For comparing our rendering with other renderers.
+#include <unistd.h>
+
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "common/screen/ansi_parser.h"
 #include "common/screen/ansi_screen.h"
 #include "common/screen/screen.h"
+#include "harness.h"
+#include "scroll_counter.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) { std::fprintf(stderr, "usage: screen_dump FILE\n"); return 2; }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) { std::fprintf(stderr, "screen_dump: cannot read %s\n", argv[1]); return 1; }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string bytes = ss.str();
+  if (access(argv[1], R_OK) != 0) { std::fprintf(stderr, "screen_dump: cannot read %s\n", argv[1]); return 1; }
+  std::string bytes = harness::read_file(argv[1]);
   auto eof = bytes.find('\x1a');
   if (eof != std::string::npos) bytes.resize(eof);
   // Counts the rows that scrolled off, so the caller can line our 25 rows
   // up with a renderer that draws the whole file.
-  struct ScrollCounter final : screen::Sink {
-    int scrolls = 0;
-    void cell_changed(int, int) override {}
-    void scrolled_up() override { ++scrolls; }
-    void cleared() override {}
-    void bell() override {}
-  } counter;
+  harness::ScrollCounter counter;
   screen::Model model;
   screen::Screen s(model, &counter);
   ansi::Parser parser;

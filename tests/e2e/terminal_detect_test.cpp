@@ -99,8 +99,8 @@ TEST(TerminalDetection, EachTerminalGetsItsMode) {
       {"sixel terminal", sixel_terminal(),
        {"Terminal  XTerm(379), 80x25, asked, answered in", "Colours   palette:",
         "Graphics  sixel yes, kitty no, cell 10x20 pixels (window pixels)", "take 1 cell",
-        // 80x25: a sixel screen would end on the terminal's last row, which scrolls it
-        "Screen    text: sixel, but the terminal has no row below", "Pictures  sixel;"}},
+        // 80x25 is enough: the screen's images never scroll the terminal
+        "Screen    sixel: the terminal has sixel and gave its cell size", "Pictures  sixel;"}},
       {"kitty terminal", kitty_terminal(),
        {"Terminal  kitty(0.26.5)", "Colours   palette:", "Graphics  sixel no, kitty yes, cell 10x20 pixels (answered)",
         "Screen    kitty: the terminal has kitty graphics", "Pictures  kitty;"}},
@@ -108,7 +108,7 @@ TEST(TerminalDetection, EachTerminalGetsItsMode) {
        {"asked, no answer in 100 ms", "Colours   16:", "take ? cells: not measured", "Screen    text:",
         "Pictures  symbols;", "No answer came"}},
       {"ambiguous characters wide", wide_terminal(),
-       {"take 2 cells", "Screen    text: sixel, but", "Box lines and shades are drawn two cells"}},
+       {"take 2 cells", "Screen    sixel:", "Box lines and shades are drawn two cells"}},
   };
   for (const ModeCase& c : table) {
     Place place;
@@ -136,13 +136,54 @@ TEST(TerminalDetection, ALightThemeAndTrueColourAreTold) {
   EXPECT_NE(out.find("48;2;", out.rfind("\x1b[?1049l")), std::string::npos) << "the last screen is not in 24-bit colour";
 }
 
-TEST(TerminalDetection, ASixelTerminalWithARowBelowTheConsoleGetsPixels) {
-  Place place;
-  TerminalProfile p = sixel_terminal();
-  p.ypixel = 520;  // 26 rows of 20 pixels
-  FakeTerminal t(p, {harness::bin_path("termcheck")}, place.env({{"PACK_SCREEN", ""}}), true, true, 80, 26);
-  std::string card = card_of(t);
-  EXPECT_NE(card.find("Screen    sixel: the terminal has sixel and gave its cell size"), std::string::npos) << card;
+// The pixel screen at whatever size the window has pixels for: 80x24 (the
+// default of most terminals) and 80x25 included, each image of it drawn
+// from the window's corner in sixel display mode, never past the window;
+// too few pixels get the notice.
+TEST(TerminalDetection, ASixelTerminalOfAnySizeGetsTheScreenInPixels) {
+  struct Case {
+    int cols, rows, xpixel, ypixel;
+    bool pixels;
+    int right, bottom;  // the whole screen's image reaches this far from the corner
+  } table[] = {
+      // xterm draws no sixel band that begins below its last row's top:
+      // 755x472 centred in the 486 rows of pixels it reaches
+      {80, 25, 800, 500, true, 777, 486},
+      {80, 24, 800, 480, true, 720, 440},    // 640x400 centred: nearly as large as 710x444, and crisp
+      {132, 43, 1320, 860, true, 980, 630},  // 640x400 centred: no xterm image reaches past 1000 pixels
+      {64, 20, 640, 400, true, 627, 384},    // too low to centre: at the top, as large as it reaches
+      {80, 24, 480, 312, false, 0, 0},  // a 6x13 font: 480x312 pixels hold no 640x400 screen
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows) + " of " + std::to_string(c.xpixel) + "x" +
+                 std::to_string(c.ypixel) + " pixels");
+    Place place;
+    place.drive.write_file("PIC.ANS", "\x1b[1;33;44mDRAVPACK\x1b[0m\r\n");
+    TerminalProfile p = sixel_terminal();
+    p.xpixel = static_cast<unsigned short>(c.xpixel);
+    p.ypixel = static_cast<unsigned short>(c.ypixel);
+    FakeTerminal t(p, {harness::bin_path("doscmd"), "/C", "type pic.ans"},
+                   place.env({{"PACK_SCREEN", ""}, {"COMSPEC", harness::bin_path("doscmd")}}), true, true, c.cols,
+                   c.rows);
+    if (!c.pixels) {
+      EXPECT_TRUE(t.wait_for("enlarge the window")) << t.output();
+      t.signal(SIGTERM);
+      t.wait_exit();
+      continue;
+    }
+    EXPECT_EQ(t.wait_exit(), 0);
+    const std::string& out = t.output();
+    EXPECT_EQ(out.find("enlarge the window"), std::string::npos);
+    const std::string start = "\x1b[?80h\x1bP0;1;0q\"1;1;";
+    const std::size_t image = out.find(start);
+    ASSERT_NE(image, std::string::npos) << "no sixel screen";
+    int w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + image + start.size(), "%d;%d", &w, &h), 2);
+    // The whole screen first, centred in the window, aspect kept.
+    EXPECT_EQ(w, c.right);
+    EXPECT_EQ(h, c.bottom);
+    EXPECT_NE(out.find("\x1b[?80l", image), std::string::npos) << "display mode ends after the image";
+  }
 }
 
 TEST(TerminalDetection, SettingsOverrideTheAnswers) {

@@ -29,18 +29,22 @@ def main():
         env = dict(os.environ, DISPLAY=":" + display)
         for name in ("TMUX", "COLORTERM", "PACK_COLOURS", "PACK_SCREEN", "PACK_GRAPHICS", "PACK_CONSOLE"):
             env.pop(name, None)
+        # 80x25 (the card is text, in 80x25 cells) in a font of 12 points: pixels enough for
+        # the pixel screen; its "fixed" font in 80x26 has cells for text, not
+        # the pixels.
         cases = (
-            ([], ["Terminal  XTerm(", "asked, answered in", "Colours   palette:", "Graphics  sixel yes, kitty no, cell ",
-                  "(window pixels)", "take 1 cell", "Screen    sixel:", "Pictures  sixel;"]),
-            (["-cjk_width"], ["take 2 cells", "Advice    Box lines and shades are drawn two cells wide"]),
+            (["-geometry", "80x25", "-fa", "Mono", "-fs", "12"],
+             ["Terminal  XTerm(", "asked, answered in", "Colours   palette:", "Graphics  sixel yes, kitty no, cell ",
+              "(window pixels)", "take 1 cell", "Screen    sixel:", "Pictures  sixel;"]),
+            (["-geometry", "80x26"], ["Screen    text: the window has fewer than 640x400 pixels"]),
+            (["-geometry", "80x26", "-cjk_width"], ["take 2 cells", "Advice    Box lines and shades are drawn two cells wide"]),
         )
         with tempfile.TemporaryDirectory() as tmp:
             for flags, expect in cases:
                 out = os.path.join(tmp, "findings.txt")
                 if os.path.exists(out):
                     os.remove(out)
-                # One row more than the console: the sixel screen needs a row below it.
-                run = subprocess.run(["xterm", "-ti", "vt340", "-geometry", "80x26", *flags, "-e", termcheck, "--findings",
+                run = subprocess.run(["xterm", "-ti", "vt340", *flags, "-e", termcheck, "--findings",
                                       out], env=env, timeout=30, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
                 if not os.path.exists(out):
                     failures.append(f"xterm {' '.join(flags)} on :{display} ended with {run.returncode}, writing nothing: "

@@ -1,11 +1,15 @@
 #!/usr/bin/python3
-"""The pack's menu as pixels in a real terminal: the front end in
-`xterm -ti vt340` (80x26, a row below the console; it says it has sixel
-and fills in its window's pixel size) under Xvfb picks the pixel screen by itself; a screenshot taken
-with ImageMagick's import must show every cell as the VGA font draws it in
-two VGA colours (the terminal turns sixel's percentages back into 8 bits,
-so a channel may be one off), and the cells read back as text must be the
-menu. Keys reach xterm through xdotool.
+"""The pack's menu as pixels in a real terminal, at the sizes people have:
+the front end in `xterm -ti vt340` under Xvfb (it says it has sixel and
+fills in its window's pixel size) at 80x24, 80x25 and 132x43 picks the
+pixel screen by itself. Each screenshot taken with ImageMagick's import
+must show the 640x400 screen scaled to fit the window, aspect kept and
+centred, the window's own background around it (nothing scrolled away at
+80x25, no notice at 80x24); read back at the screen's own pixels it must be
+every cell as the VGA font draws it in two VGA colours (the terminal turns
+sixel's percentages back into 8 bits, so a channel may be one off), the
+menu's text; and scaled again it must be the screenshot, pixel for pixel.
+Keys reach xterm through xdotool.
 
 Usage: xterm_pixel_menu.py BIN_DIR PACK_TREE FONT   (exit 77: no Xvfb, xterm, import or xdotool)"""
 import gzip
@@ -32,29 +36,67 @@ def vga_index(colour):
     return None
 
 
-def scaled_glyphs(font_path, cell_w, cell_h):
-    """Every glyph's ink scaled cell by cell to the terminal's cell, nearest
-    pixel, as the pixel screen scales: mask bytes -> codes."""
+def glyph_table(font_path):
+    """Every glyph's ink at the VGA's 8x16: mask bytes -> codes."""
     data = gzip.open(font_path).read()
     height = data[3]
     table = {}
     for code in range(256):
         rows = data[4 + code * height: 4 + (code + 1) * height]
-        mask = bytes(1 if rows[y * height // cell_h] >> (7 - x * 8 // cell_w) & 1 else 0
-                     for y in range(cell_h) for x in range(cell_w))
+        mask = bytes(1 if rows[y] >> (7 - x) & 1 else 0 for y in range(16) for x in range(8))
         table.setdefault(mask, []).append(code)
     return table
 
 
-def read_cells(shot, ox, oy, cell_w, cell_h, glyphs):
-    """The screen's text as the VGA font would have drawn it: each cell must
-    hold at most two VGA colours in the shape of a glyph."""
+def fit(room_w, room_h, sw, sh):
+    """The largest size in the room, aspect kept; a whole scale where that
+    fills nine tenths as much."""
+    if room_w * sh <= room_h * sw:
+        w, h = room_w, room_w * sh // sw
+    else:
+        w, h = room_h * sw // sh, room_h
+    whole = min(room_w // sw, room_h // sh)
+    if whole >= 1 and 10 * whole * sw >= 9 * w:
+        w, h = whole * sw, whole * sh
+    return w, h
+
+
+def room(size, limit, own):
+    """(room, in the corner) for a screen centred in `size` whose images
+    reach `limit` at most from the corner."""
+    if limit >= size:
+        return size, False
+    if 2 * limit - size >= own:
+        return 2 * limit - size, False
+    return limit, True
+
+
+def place_in_window(win_w, win_h, cell_h, sw=640, sh=400, graphic_size=1000):
+    """Where the sixel screen goes: centred, as large as fits, within what
+    xterm draws from the corner in sixel display mode (bands that begin
+    above its last row or at its top, and no image past maxGraphicSize)."""
+    reach = min(win_h, ((win_h - cell_h) // 6 + 1) * 6)
+    room_w, corner_x = room(win_w, graphic_size, sw)
+    room_h, corner_y = room(win_h, min(reach, graphic_size), sh)
+    w, h = fit(room_w, room_h, sw, sh)
+    return (0 if corner_x else (win_w - w) // 2), (0 if corner_y else (win_h - h) // 2), w, h
+
+
+def source_of(to, frm):
+    """Window pixel -> screen pixel, nearest by the pixel's centre."""
+    return [min((2 * x + 1) * frm // (2 * to), frm - 1) for x in range(to)]
+
+
+def read_cells(screen, glyphs):
+    """The screen's text (at its own 640x400) as the VGA font would have
+    drawn it: each cell must hold at most two VGA colours in the shape of a
+    glyph."""
     text, unread, foreign = [], 0, set()
-    px = shot.load()
+    px = screen.load()
     for r in range(ROWS):
         line = ""
         for c in range(COLS):
-            colours = [px[ox + c * cell_w + x, oy + r * cell_h + y] for y in range(cell_h) for x in range(cell_w)]
+            colours = [px[c * 8 + x, r * 16 + y] for y in range(16) for x in range(8)]
             indices = [vga_index(p) for p in colours]
             if None in indices:
                 foreign |= {p for p, i in zip(colours, indices) if i is None}
@@ -77,21 +119,48 @@ def read_cells(shot, ox, oy, cell_w, cell_h, glyphs):
     return text, unread, foreign
 
 
+def screen_in(shot, window, rows):
+    """The pixel screen in a screenshot: (its place in the window, the
+    screen at its own pixels, how many window pixels its scaling does not
+    give back, how many pixels around it are not the window's background)."""
+    wx, wy, ww, wh = window
+    left, top, w, h = place_in_window(ww, wh, wh // rows)
+    fx, fy = source_of(w, 640), source_of(h, 400)
+    first_x = [fx.index(a) for a in range(640)]
+    first_y = [fy.index(a) for a in range(400)]
+    px = shot.load()
+    screen = Image.new("RGB", (640, 400))
+    sp = screen.load()
+    for y in range(400):
+        for x in range(640):
+            sp[x, y] = px[wx + left + first_x[x], wy + top + first_y[y]]
+    unscaled = 0
+    for y in range(h):
+        for x in range(w):
+            a, b = px[wx + left + x, wy + top + y], sp[fx[x], fy[y]]
+            if a != b:
+                unscaled += 1
+    background = px[wx, wy] if left or top else None
+    around = 0
+    if background is not None:
+        for y in range(wh):
+            for x in range(ww):
+                inside = left <= x < left + w and top <= y < top + h
+                if not inside and px[wx + x, wy + y] != background:
+                    around += 1
+    return (left, top, w, h), screen, unscaled, around
+
+
 def screenshot(display, path):
     subprocess.run(["import", "-display", display, "-window", "root", path], check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return Image.open(path).convert("RGB")
 
 
-def main():
-    bin_dir, tree, font = (os.path.abspath(a) for a in sys.argv[1:4])
-    for tool in ("Xvfb", "xterm", "import", "xdotool"):
-        if not shutil.which(tool):
-            print("skipped: no %s here" % tool)
-            return SKIP
-    work = tempfile.mkdtemp(prefix="pack-xterm-menu-")
-    drive = os.path.join(work, "c")
-    shutil.copytree(tree, os.path.join(drive, "DRAVPACK"))
+SIZES = [("80x24", 12), ("80x25", 12), ("132x43", 8)]  # geometry, font size
+
+
+def run_at(bin_dir, drive, work, glyphs, geometry, font_size, failures):
     script = os.path.join(work, "run.sh")
     with open(script, "w") as f:
         f.write("#!/bin/sh\ncd '%s/DRAVPACK'\nexport PACK_AUDIO=none DOS_DRIVE_C='%s' COMSPEC='%s/doscmd' "
@@ -99,7 +168,7 @@ def main():
                 % (drive, drive, bin_dir, bin_dir, bin_dir))
     os.chmod(script, 0o755)
     try:
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1000x700x24", "-wr", "-nolisten", "tcp"],
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1400x1000x24", "-wr", "-nolisten", "tcp"],
                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     except OSError as e:
         print("skipped: Xvfb does not start (%s)" % e)
@@ -112,11 +181,11 @@ def main():
     display = ":" + number
     env = dict(os.environ, DISPLAY=display)
     term = None
-    failures = []
+    name = geometry
     try:
-        term = subprocess.Popen(["xterm", "-display", display, "-ti", "vt340", "-b", "0", "-geometry", "80x26+0+0",
-                                 "-fa", "Mono", "-fs", "8", "-xrm", "XTerm*allowSendEvents: true", "-e", script],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        term = subprocess.Popen(["xterm", "-display", display, "-ti", "vt340", "-b", "0", "-geometry", geometry + "+0+0",
+                                 "-fa", "Mono", "-fs", str(font_size), "-xrm", "XTerm*allowSendEvents: true",
+                                 "-e", script], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         window = None
         for _ in range(50):
             time.sleep(0.1)
@@ -126,75 +195,100 @@ def main():
                 window = found[0]
                 break
         if window is None:
-            failures.append("no xterm window")
+            failures.append(name + ": no xterm window")
             return 1
 
         def keys(*names):
             subprocess.run(["xdotool", "key", "--window", window] + list(names), env=env, check=True,
-                       stderr=subprocess.DEVNULL)
+                           stderr=subprocess.DEVNULL)
 
-        shot_path = os.path.join(work, "shot.png")
+        shot_path = os.path.join(work, "shot-%s.png" % geometry)
 
         def wait_for_text(want, seconds):
+            """Screenshots until the screen reads `want`: (text, unread, foreign, place, unscaled, around, shot)."""
             end = time.time() + seconds
+            last = None
             while time.time() < end:
                 time.sleep(0.3)
                 shot = screenshot(display, shot_path)
+                if last is None or shot.tobytes() != last:
+                    last = shot.tobytes()  # still drawing: look again once it stands
+                    continue
                 # The window's one-pixel border on the white root.
                 box = shot.point(lambda v: 255 if v < 250 else 0).convert("L").getbbox()
                 if not box:
                     continue
-                ox, oy = box[0] + 1, box[1] + 1
-                cell_w, cell_h = (box[2] - box[0] - 2) // COLS, (box[3] - box[1] - 2) // (ROWS + 1)
-                if cell_w <= 0 or cell_h <= 0:
-                    continue
-                text, unread, foreign = read_cells(shot, ox, oy, cell_w, cell_h, scaled_glyphs(font, cell_w, cell_h))
+                window_box = (box[0] + 1, box[1] + 1, box[2] - box[0] - 2, box[3] - box[1] - 2)
+                place, screen, unscaled, around = screen_in(shot, window_box, int(geometry.split("x")[1]))
+                text, unread, foreign = read_cells(screen, glyphs)
                 if any(want in line for line in text):
-                    return text, unread, foreign, (cell_w, cell_h), shot
+                    return text, unread, foreign, place, unscaled, around, shot, window_box
             return None
 
-        first = wait_for_text("sound card", 10)
+        first = wait_for_text("sound card", 15)
         if first is None:
-            failures.append("the sound-card question never showed as VGA pixels")
+            failures.append(name + ": the sound-card question never showed as VGA pixels")
             return 1
         keys("n", "Return")
-        menu = wait_for_text("5. Exit", 10)
+        menu = wait_for_text("5. Exit", 15)
         if menu is None:
-            failures.append("the menu never showed as VGA pixels")
+            failures.append(name + ": the menu never showed as VGA pixels")
             return 1
-        text, unread, foreign, cell, shot = menu
+        text, unread, foreign, place, unscaled, around, shot, window_box = menu
         colours = {vga_index(p) for p in shot.getdata()} - {None}
         for want in ("1. Pack Statement", "5. Exit"):
             if not any(want in line for line in text):
-                failures.append("the menu lacks %r" % want)
+                failures.append("%s: the menu lacks %r" % (name, want))
         # The cursor's underline may leave its cell unread.
         if unread > 1:
-            failures.append("%d cells are no VGA glyph in VGA colours (colours off the palette: %s)"
-                            % (unread, sorted(foreign)[:5]))
+            failures.append("%s: %d cells are no VGA glyph in VGA colours (colours off the palette: %s)"
+                            % (name, unread, sorted(foreign)[:5]))
+        if unscaled:
+            failures.append("%s: %d pixels are not the screen scaled to %dx%d" % (name, unscaled, place[2], place[3]))
+        if around:
+            failures.append("%s: %d pixels around the screen are not the window's background" % (name, around))
         if len(colours) < 4:
-            failures.append("only VGA colours %s show" % sorted(colours))
-        if not failures:
-            print("ok: the menu in xterm (VT340) is VGA pixels, %dx%d-pixel cells, VGA colours %s"
-                  % (cell[0], cell[1], sorted(colours)))
+            failures.append("%s: only VGA colours %s show" % (name, sorted(colours)))
+        if not any(f.startswith(name) for f in failures):
+            print("ok: %s (a window of %dx%d pixels): the menu as VGA pixels, %dx%d at %d,%d, VGA colours %s"
+                  % (name, window_box[2], window_box[3], place[2], place[3], place[0], place[1], sorted(colours)))
             for line in text:
                 if line.strip("? ."):
                     print("   |" + line.rstrip())
         else:
-            shot.save(os.path.join(work, "menu.png"))
             print("\n".join("   |" + line for line in text))
-        return 1 if failures else 0
+        return 0
     finally:
         if term:
             term.kill()
             term.wait()
         xvfb.kill()
         xvfb.wait()
+
+
+def main():
+    bin_dir, tree, font = (os.path.abspath(a) for a in sys.argv[1:4])
+    for tool in ("Xvfb", "xterm", "import", "xdotool"):
+        if not shutil.which(tool):
+            print("skipped: no %s here" % tool)
+            return SKIP
+    work = tempfile.mkdtemp(prefix="pack-xterm-menu-")
+    glyphs = glyph_table(font)
+    failures = []
+    try:
+        for geometry, font_size in SIZES:
+            drive = os.path.join(work, "c-" + geometry)
+            shutil.copytree(tree, os.path.join(drive, "DRAVPACK"))
+            if run_at(bin_dir, drive, work, glyphs, geometry, font_size, failures) == SKIP:
+                return SKIP
+    finally:
         for f in failures:
             print("FAIL " + f)
-        if failures:
+        if failures or os.environ.get("PACK_KEEP_SCREENSHOTS"):
             print("(screenshots kept in %s)" % work)
         else:
             shutil.rmtree(work, ignore_errors=True)
+    return 1 if failures else 0
 
 
 if __name__ == "__main__":

@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """A sixel picture where the console sits, seen in a real terminal: the
 intro player shows a red FLI frame in `xterm -ti vt340` of 120x40 under
-Xvfb, and the screenshot must show the console's black 80x25 area centred
-(or in the corner with PACK_ALIGN=topleft), the terminal's own background
-around it, and the picture inside it where the console placed it.
+Xvfb, and the screenshot of the text screen must show the console's black
+80x25 area centred (or in the corner with PACK_ALIGN=topleft), the
+terminal's own background around it, and the picture inside it where the
+console placed it. On the pixel screen, which is scaled to the window, the
+picture lies within the screen's black.
 
 Usage: xterm_sixel_place.py VPREG   (exit 77: no Xvfb, xterm or ImageMagick here)"""
 import os
@@ -60,12 +62,13 @@ def screenshot(display, out):
     return Image.open(out).convert("RGB")
 
 
-def one(display, vpreg, work, align):
+def one(display, vpreg, work, align, screen="text"):
     """The screenshot's black and red boxes, once the picture shows."""
     script = os.path.join(work, "run.sh")
     with open(script, "w") as f:
         f.write("#!/bin/sh\ncd '%s'\nexport PACK_AUDIO=none PACK_GRAPHICS=sixel COLORTERM=truecolor "
-                "DOS_DRIVE_C='%s' PACK_ALIGN=%s\nexec '%s' x.mus /fli=red.flc\n" % (work, work, align, vpreg))
+                "DOS_DRIVE_C='%s' PACK_ALIGN=%s PACK_SCREEN=%s\nexec '%s' x.mus /fli=red.flc\n"
+                % (work, work, align, screen, vpreg))
     os.chmod(script, 0o755)
     term = subprocess.Popen(["xterm", "-display", display, "-ti", "vt340", "-b", "0", "-geometry", "120x40+0+0",
                              "-fa", "Mono", "-fs", "8", "-e", script],
@@ -133,6 +136,12 @@ def main():
             for row, col in outside:
                 if is_black(at_cell(row, col)) or is_red(at_cell(row, col)):
                     failures.append("%s: terminal cell %d,%d outside the console is drawn" % (align, row, col))
+        black, red, shot = one(display, vpreg, work, "centre", "pixels")
+        if not red or not black:
+            failures.append("pixels: no picture shown (black %s, red %s)" % (black, red))
+            shot.save(os.path.join(work, "pixels.png"))
+        elif not (black[0] <= red[0] and black[1] <= red[1] and red[2] <= black[2] and red[3] <= black[3]):
+            failures.append("pixels: the picture %s is not within the screen %s" % (red, black))
     finally:
         xvfb.kill()
         xvfb.wait()

@@ -5,6 +5,7 @@
 #pragma once
 #include <sys/mman.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -69,6 +70,10 @@ class Drive {
   std::string base_;  // holds the drive, the console segment and the command log
   std::string root_;
 };
+
+// Waits for an event: true as soon as `done` holds (looked at every 20 ms),
+// false when it still does not after `timeout_ms`.
+bool wait_until(const std::function<bool()>& done, int timeout_ms = 5000);
 
 // Every byte of a host file; empty when it cannot be read.
 std::string read_file(const std::string& path);

@@ -139,6 +139,19 @@ std::string TmuxPane::format(const std::string& fmt) const {
   return v;
 }
 
+bool TmuxPane::waits_for_input() const {
+  std::string pid = format("#{pane_pid}");
+  if (pid.empty()) return false;
+  const std::string shell = pid;
+  for (;;) {
+    std::string child = shell_output("pgrep -n -P " + pid);
+    while (!child.empty() && child.back() == '\n') child.pop_back();
+    if (child.empty()) break;
+    pid = child;
+  }
+  return pid != shell && read_file("/proc/" + pid + "/wchan").find("poll") != std::string::npos;
+}
+
 int TmuxPane::cursor_row() const {
   std::string v = format("#{cursor_y}");
   return v.empty() ? -1 : std::stoi(v);

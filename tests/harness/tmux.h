@@ -47,6 +47,9 @@ class TmuxPane {
   bool wait_for(const std::string& text, int timeout_ms = 5000) const;
   // A tmux format value of the pane, e.g. "#{alternate_on}".
   std::string format(const std::string& fmt) const;
+  // The newest program of the pane (the last of its line of children)
+  // waits for input: it sits in poll(), as the console does at a key read.
+  bool waits_for_input() const;
   int cursor_row() const;  // 0-based; -1 when the pane is gone
   int cursor_col() const;
   bool alive() const;

@@ -25,9 +25,6 @@ namespace fs = std::filesystem;
 namespace robust {
 namespace {
 
-Key name(const char* n) { return {Key::Kind::Name, n}; }
-Key bytes(const char* b) { return {Key::Kind::Bytes, b}; }
-
 // A tmpfs of a few hundred kilobytes over a directory of the drive, holding
 // what the directory held (or nothing).
 class SmallDisk {
@@ -102,17 +99,6 @@ void widen_template(const std::string& path) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << out;
 }
 
-// The saved application as Debian's dbfread reads it: "records LNAME".
-std::string read_application(const std::string& path) {
-  return harness::shell_output("/usr/bin/python3 -c " +
-               harness::shell_quote("import sys, dbfread\nt = list(dbfread.DBF(sys.argv[1]))\nprint(len(t), t[0]['LNAME'] if t else '')") +
-               " " + harness::shell_quote(path) + " 2>&1");
-}
-
-Launch form(const PackDrive& d) {
-  return {d.host("DRAVPACK/dravapp/DRAV.DVK"), {}, d.host("DRAVPACK/dravapp"), {}, {}, {}};
-}
-
 void expect_restored(const ProgramRun& run) {
   std::string why;
   EXPECT_TRUE(run.terminal_restored(&why)) << why;
@@ -139,10 +125,16 @@ TEST(FullDisk, TheFormSavesAfterRetryOnceThereIsRoom) {
   pane.type("y");
   ASSERT_TRUE(pane.wait_for("Append error: drav.dbf (insufficient disk space)")) << pane.capture();
   EXPECT_TRUE(pane.wait_for("(DOS Error 39)")) << pane.capture();
-  // Retry on the full disk fails again, and says so again.
-  pane.type("r");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(pane.wait_for("Append error: drav.dbf")) << pane.capture();
+  // Retry on the full disk fails again, and says so again: a new box,
+  // whose choice (where the cursor stands) is back on Quit. The choice is
+  // moved to Retry first, so that only a new box puts it back.
+  const int on_quit = pane.cursor_col();
+  pane.send({name("Right")});
+  ASSERT_TRUE(harness::wait_until([&] { return pane.cursor_col() != on_quit; })) << pane.capture();
+  pane.send({name("Enter")});
+  ASSERT_TRUE(harness::wait_until([&] { return pane.cursor_col() == on_quit; }))
+      << "no new box after the retry:\n" << pane.capture();
+  ASSERT_TRUE(pane.wait_for("Append error: drav.dbf (insufficient disk space)")) << pane.capture();
   disk.room();
   pane.type("r");
   ASSERT_TRUE(pane.wait_for("The name of saved file is : RIVERS.DVK")) << pane.capture();

@@ -26,15 +26,7 @@ namespace fs = std::filesystem;
 namespace robust {
 namespace {
 
-Key name(const char* n) { return {Key::Kind::Name, n}; }
-Key bytes(const char* b) { return {Key::Kind::Bytes, b}; }
-
 using Road = std::vector<std::pair<std::vector<Key>, std::string>>;  // keys, then what shows
-
-Launch in_pack(const PackDrive& d, const std::string& dos_dir, const std::string& program,
-               std::vector<std::string> args = {}) {
-  return {d.host(dos_dir + "/" + program), std::move(args), d.host(dos_dir), {}, {}, {}};
-}
 
 // Follows a road; false (with the screen in `why`) when a step does not show.
 bool follow(ProgramRun& run, const Road& road, std::string* why) {

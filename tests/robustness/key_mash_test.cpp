@@ -56,30 +56,17 @@ struct MashCase {
   std::function<void(ProgramRun&)> probe;  // shows the program still answers, before the way out
 };
 
-Launch in_pack(const PackDrive& d, const std::string& dos_dir, const std::string& program,
-               std::vector<std::string> args = {}) {
-  return {d.host(dos_dir + "/" + program), std::move(args), d.host(dos_dir), {}, {}, {}};
-}
-
-// The viewer, where this build has it.
-std::string cshow_program(const PackDrive& d) {
-  std::string shipped = d.host("DRAVPACK/dravgif/cshow.exe");
-  if (fs::exists(shipped)) return shipped;
-  return fs::exists(bin("cshow")) ? bin("cshow") : std::string();
-}
-
 // The prompt answers a command typed after the stream.
 void prompt_answers(ProgramRun& run) {
   harness::TmuxPane& pane = run.pane();
   pane.press("Escape");
   pane.type("echo robust-probe-answer");
   pane.press("Enter");
-  bool answered = false;
-  for (int i = 0; i < 100 && !answered; ++i) {
+  const bool answered = harness::wait_until([&] {
     for (const auto& row : pane.rows())
-      if (row.rfind("robust-probe-answer", 0) == 0) answered = true;
-    if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  }
+      if (row.rfind("robust-probe-answer", 0) == 0) return true;
+    return false;
+  }, 3000);
   EXPECT_TRUE(answered) << "the prompt did not run a command typed after the keys\n" << pane.capture();
 }
 
@@ -181,7 +168,12 @@ TEST_P(KeyMash, RandomKeysThenTheWayOut) {
       run = std::make_unique<ProgramRun>(drive, launch);
       ++rounds;
       ASSERT_TRUE(run->wait_started()) << run->pane().capture();
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the first screen is up
+      // The keys start once the first screen is up: the console has the
+      // terminal (the alternate screen) and something is drawn on it.
+      ASSERT_TRUE(harness::wait_until([&] {
+        return run->pane().format("#{alternate_on}") == "1" &&
+               run->pane().capture().find_first_not_of(" \n") != std::string::npos;
+      })) << "no first screen:\n" << run->pane().capture();
       size_t from = at;
       at = send_stream(*run, keys, at, pacing);
       if (!run->ended()) break;

@@ -14,6 +14,8 @@ namespace robust {
 // One key press: a tmux key name ("Up", "F5", "C-a") or bytes sent as
 // they are (printable characters, UTF-8 letters).
 using Key = harness::PaneKey;
+inline Key name(const char* n) { return {Key::Kind::Name, n}; }   // a key by its tmux name
+inline Key bytes(const char* b) { return {Key::Kind::Bytes, b}; }  // bytes as they are
 
 // How often each kind of key comes, in parts of the whole.
 struct KeyMix {

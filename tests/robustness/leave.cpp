@@ -12,9 +12,6 @@ namespace robust {
 namespace {
 
 using Keys = std::vector<Key>;
-Key name(const char* n) { return {Key::Kind::Name, n}; }
-Key bytes(const char* b) { return {Key::Kind::Bytes, b}; }
-
 struct Answer {
   const char* shows;  // text on the screen
   const char* what;   // for the trail

@@ -48,14 +48,7 @@ class RuntimeDir {
   std::string path_;
 };
 
-bool wait_until(const std::function<bool()>& done, int timeout_ms) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
+using harness::wait_until;
 
 // SIGKILL to the first program; then, within three seconds, nothing of
 // the run is left and the terminal is as the shell had it.
@@ -81,7 +74,11 @@ TEST(CreatorKilled, DuringTheIntroEveryProgramEndsAndTheTerminalComesBack) {
   // The intro: its player runs under the front end.
   ASSERT_TRUE(wait_until([&] { return run.leftover_description().find("vpreg") != std::string::npos; }, 5000))
       << "no intro player:" << run.leftover_description() << "\n" << run.pane().capture();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Killed once the intro draws: its frame stands where the question was.
+  ASSERT_TRUE(wait_until([&] {
+    const std::string shown = run.pane().capture();
+    return shown.find("sound card") == std::string::npos && shown.find_first_not_of(" \n") != std::string::npos;
+  }, 5000)) << "the intro draws nothing:\n" << run.pane().capture();
   kill_first_and_check(run, runtime, "during the intro, screen:\n" + run.pane().capture());
 }
 

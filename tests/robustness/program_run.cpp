@@ -30,6 +30,27 @@ std::string slurp(const std::string& path) {
 
 std::string bin(const std::string& name) { return harness::bin_path(name); }
 
+Launch in_pack(const PackDrive& d, const std::string& dos_dir, const std::string& program,
+               std::vector<std::string> args) {
+  return {d.host(dos_dir + "/" + program), std::move(args), d.host(dos_dir), {}, {}, {}};
+}
+
+Launch form(const PackDrive& d) {
+  return {d.host("DRAVPACK/dravapp/DRAV.DVK"), {}, d.host("DRAVPACK/dravapp"), {}, {}, {}};
+}
+
+std::string cshow_program(const PackDrive& d) {
+  std::string shipped = d.host("DRAVPACK/dravgif/cshow.exe");
+  if (fs::exists(shipped)) return shipped;
+  return fs::exists(bin("cshow")) ? bin("cshow") : std::string();
+}
+
+std::string read_application(const std::string& path) {
+  return harness::shell_output("/usr/bin/python3 -c " +
+               harness::shell_quote("import sys, dbfread\nt = list(dbfread.DBF(sys.argv[1]))\nprint(len(t), t[0]['LNAME'] if t else '')") +
+               " " + harness::shell_quote(path) + " 2>&1");
+}
+
 ProgramRun::ProgramRun(const PackDrive& drive, const Launch& launch, int cols, int rows) : drive_root_(drive.root()) {
   char tmpl[] = "/tmp/pack-robust-run-XXXXXX";
   if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");

@@ -60,4 +60,15 @@ class ProgramRun {
 
 std::string bin(const std::string& name);  // build/bin/NAME
 
+// A program of the pack on the drive, started in its own directory.
+Launch in_pack(const PackDrive& d, const std::string& dos_dir, const std::string& program,
+               std::vector<std::string> args = {});
+// The pack's application form, in its directory.
+Launch form(const PackDrive& d);
+// The viewer, where this build has it (the pack's copy, else the one
+// built); empty without either.
+std::string cshow_program(const PackDrive& d);
+// The saved application as Debian's dbfread reads it: "records LNAME".
+std::string read_application(const std::string& path);
+
 }  // namespace robust

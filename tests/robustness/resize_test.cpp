@@ -20,20 +20,12 @@ namespace fs = std::filesystem;
 namespace robust {
 namespace {
 
-Key name(const char* n) { return {Key::Kind::Name, n}; }
-Key bytes(const char* b) { return {Key::Kind::Bytes, b}; }
-
 struct Shown {
   const char* name;
   PackDrive::Layout layout;
   std::function<Launch(const PackDrive&)> launch;
   std::vector<std::pair<std::vector<Key>, const char*>> road;  // keys, then the text that shows the next step
 };
-
-Launch in_pack(const PackDrive& d, const std::string& dos_dir, const std::string& program,
-               std::vector<std::string> args = {}) {
-  return {d.host(dos_dir + "/" + program), std::move(args), d.host(dos_dir), {}, {}, {}};
-}
 
 const Shown kScreens[] = {
     {"main menu", {}, [](const PackDrive& d) { return in_pack(d, "DRAVPACK", "dravpack.exe"); },

@@ -39,17 +39,6 @@ struct Target {
   bool break_ends_it;  // the interpreter's prompt is not ended by the break key
 };
 
-Launch in_pack(const PackDrive& d, const std::string& dos_dir, const std::string& program,
-               std::vector<std::string> args = {}) {
-  return {d.host(dos_dir + "/" + program), std::move(args), d.host(dos_dir), {}, {}, {}};
-}
-
-std::string cshow_program(const PackDrive& d) {
-  std::string shipped = d.host("DRAVPACK/dravgif/cshow.exe");
-  if (fs::exists(shipped)) return shipped;
-  return fs::exists(bin("cshow")) ? bin("cshow") : std::string();
-}
-
 const Target kTargets[] = {
     {"dravpack", {}, [](const PackDrive& d) { return in_pack(d, "DRAVPACK", "dravpack.exe"); }, true},
     {"gifs", {}, [](const PackDrive& d) { return in_pack(d, "DRAVPACK", "art.dvk"); }, true},

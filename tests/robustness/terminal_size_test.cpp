@@ -18,13 +18,9 @@
 namespace robust {
 namespace {
 
-Key name(const char* n) { return {Key::Kind::Name, n}; }
-Key bytes(const char* b) { return {Key::Kind::Bytes, b}; }
-
 using Road = std::vector<std::pair<std::vector<Key>, const char*>>;  // keys, then what shows
 
-Launch in_pack(const PackDrive& d, const std::string& dos_dir, const std::string& program) {
-  Launch l{d.host(dos_dir + "/" + program), {}, d.host(dos_dir), {}, {}, {}};
+Launch at_ten(Launch l) {
   l.env["PACK_CLOCK"] = "10:00:00.00";  // the same random draws in every run
   return l;
 }
@@ -106,7 +102,7 @@ void leave_restored(ProgramRun& run) {
 
 // What the menu shows at 80x25 after the question, as the reference.
 std::string menu_at_80x25(const PackDrive& drive) {
-  ProgramRun run(drive, in_pack(drive, "DRAVPACK", "dravpack.exe"));
+  ProgramRun run(drive, at_ten(in_pack(drive, "DRAVPACK", "dravpack.exe")));
   follow(run, kToTheMenu);
   settled_screen(run.pane());
   std::string shown = run.pane().capture_with_escapes();
@@ -117,7 +113,7 @@ std::string menu_at_80x25(const PackDrive& drive) {
 TEST(SmallTerminal, ANoticeUntilItIsEnlargedThenTheScreenWithTheKeysTypedMeanwhile) {
   PackDrive drive;
   const std::string reference = menu_at_80x25(drive);
-  ProgramRun run(drive, in_pack(drive, "DRAVPACK", "dravpack.exe"), 70, 20);
+  ProgramRun run(drive, at_ten(in_pack(drive, "DRAVPACK", "dravpack.exe")), 70, 20);
   expect_notice(run.pane(), "70x20");
   // The answer to the question the user cannot see yet waits in the queue.
   run.pane().send({bytes("n"), name("Enter")});
@@ -137,7 +133,7 @@ TEST(SmallTerminal, ANoticeUntilItIsEnlargedThenTheScreenWithTheKeysTypedMeanwhi
 // page comes when there is room.
 TEST(SmallTerminal, AProgramStartedWhileItIsSmallWaitsToo) {
   PackDrive drive;
-  ProgramRun run(drive, in_pack(drive, "DRAVPACK", "dravpack.exe"));
+  ProgramRun run(drive, at_ten(in_pack(drive, "DRAVPACK", "dravpack.exe")));
   follow(run, kToTheMenu);
   run.pane().resize(70, 20);
   expect_notice(run.pane(), "70x20");
@@ -154,7 +150,7 @@ TEST(SmallTerminal, AProgramStartedWhileItIsSmallWaitsToo) {
 // it comes in an 80x25 terminal, with the cursor hidden as the viewer hid it.
 TEST(SmallTerminal, APictureAskedForMeanwhileComesWhenThereIsRoom) {
   PackDrive drive;
-  const Launch viewer = in_pack(drive, "DRAVPACK/dravgif", "cshow.exe");
+  const Launch viewer = at_ten(in_pack(drive, "DRAVPACK/dravgif", "cshow.exe"));
   std::string reference;
   {
     ProgramRun run(drive, viewer);
@@ -180,7 +176,7 @@ TEST(SmallTerminal, ASizeTheTerminalDoesNotReportCountsAs80x25) {
   // A pane of 80x25 whose size the program is told is 0x0 (stty), as a
   // pseudo-terminal without a window reports it.
   PackDrive drive;
-  Launch l = in_pack(drive, "DRAVPACK", "dravpack.exe");
+  Launch l = at_ten(in_pack(drive, "DRAVPACK", "dravpack.exe"));
   const std::string program = l.program;
   l.program = "/bin/sh";
   l.args = {"-c", "stty rows 0 cols 0; exec \"$0\"", program};
@@ -216,7 +212,7 @@ TEST_P(LargeTerminal, TheConsoleCellForCellAndTheCursorWithIt) {
   PackDrive drive;
   // The form's first page: text, colours and a cursor in a field.
   const Road road = {{{}, "Press ESC to Exit"}, {{bytes("RIVERS")}, "RIVERS"}};
-  Launch l = in_pack(drive, "DRAVPACK/dravapp", "DRAV.DVK");
+  Launch l = at_ten(in_pack(drive, "DRAVPACK/dravapp", "DRAV.DVK"));
   ProgramRun small(drive, l);
   follow(small, road);
   settled_screen(small.pane());
@@ -247,13 +243,13 @@ struct Midway {
 };
 
 const Midway kMidway[] = {
-    {"menu", [](const PackDrive& d) { return in_pack(d, "DRAVPACK", "dravpack.exe"); },
+    {"menu", [](const PackDrive& d) { return at_ten(in_pack(d, "DRAVPACK", "dravpack.exe")); },
      {{{}, "Do you have a sound card?"}, {{bytes("n"), name("Enter")}, "5. Exit"}, {{name("Down")}, "\xc2\xbb\xc2\xbb" "2."}},
      {{{name("Down")}, "\xc2\xbb\xc2\xbb" "3."}}},
-    {"GIF_picture", [](const PackDrive& d) { return in_pack(d, "DRAVPACK/dravgif", "cshow.exe"); },
+    {"GIF_picture", [](const PackDrive& d) { return at_ten(in_pack(d, "DRAVPACK/dravgif", "cshow.exe")); },
      {{{}, "fire.gif"}, {{name("Enter")}, ""}},
      {{{bytes("x")}, "fire.gif"}}},
-    {"form", [](const PackDrive& d) { return in_pack(d, "DRAVPACK/dravapp", "DRAV.DVK"); },
+    {"form", [](const PackDrive& d) { return at_ten(in_pack(d, "DRAVPACK/dravapp", "DRAV.DVK")); },
      {{{}, "Press ESC to Exit"}, {{bytes("RIVERS"), name("Enter"), bytes("ANNA")}, "ANNA"}},
      {{{bytes("BEL")}, "ANNABEL"}}},
 };

@@ -19,17 +19,6 @@ namespace {
 
 constexpr const char* kBusy = "An application is being filled in";
 
-// The saved application as Debian's dbfread reads it: "records LNAME".
-std::string read_application(const std::string& path) {
-  return harness::shell_output("/usr/bin/python3 -c " +
-               harness::shell_quote("import sys, dbfread\nt = list(dbfread.DBF(sys.argv[1]))\nprint(len(t), t[0]['LNAME'] if t else '')") +
-               " " + harness::shell_quote(path) + " 2>&1");
-}
-
-Launch form(const PackDrive& d) {
-  return {d.host("DRAVPACK/dravapp/DRAV.DVK"), {}, d.host("DRAVPACK/dravapp"), {}, {}, {}};
-}
-
 // Types a last name, leaves the page and confirms: the notice of the saved file.
 void fill_in(harness::TmuxPane& pane, const std::string& last_name) {
   ASSERT_TRUE(pane.wait_for("Press ESC to Exit")) << pane.capture();

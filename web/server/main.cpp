@@ -23,6 +23,12 @@
 #ifndef PACK_WEB_TOOLS
 #define PACK_WEB_TOOLS ""
 #endif
+#ifndef PACK_WEB_BUILD_BIN
+#define PACK_WEB_BUILD_BIN ""
+#endif
+#ifndef PACK_WEB_INSTALLED_DATA
+#define PACK_WEB_INSTALLED_DATA "../share/dravpack"
+#endif
 #ifndef PACK_WEB_PACKVIEW
 #define PACK_WEB_PACKVIEW ""
 #endif
@@ -37,9 +43,40 @@ void usage() {
                "                [--drive-size MB] [--screen text|pixels|sixel] [--packs DIR]\n"
                "Serves the pack at http://ADDRESS:PORT/ (ADDRESS 127.0.0.1 unless given).\n"
                "--pack names an installed pack directory (the one holding dravpack.exe);\n"
-               "by default the demo pack of the build is served.\n"
+               "by default the demo pack of the build (or of the installed prefix) is served.\n"
                "--packs offers the art packs (ZIPs) of DIR on the page, each opened in\n"
                "packview in a session of its own, read-only.\n");
+}
+
+// The defaults of the paths: the build tree's, for the program the build
+// made (in its bin directory); else those of the installed prefix, beside
+// the program's own directory (bin/pack-web: bin/doscmd, bin/termcheck,
+// bin/packview, share/dravpack/pack, share/dravpack/web).
+void default_paths(web::ServerConfig& config) {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::filesystem::path here = error ? std::filesystem::path() : self.parent_path();
+  const std::filesystem::path build_bin = std::filesystem::weakly_canonical(PACK_WEB_BUILD_BIN, error);
+  std::string tools;
+  if (here.empty() || (!build_bin.empty() && here == build_bin)) {
+    config.assets = PACK_WEB_ASSETS;
+    config.sandbox.pack_dir = PACK_WEB_DEMO_PACK;
+    config.sandbox.interpreter = PACK_WEB_INTERPRETER;
+    config.sandbox.packview = PACK_WEB_PACKVIEW;
+    tools = PACK_WEB_TOOLS;
+  } else {
+    const std::filesystem::path data = here / PACK_WEB_INSTALLED_DATA;
+    config.assets = (data / "web").lexically_normal().string();
+    config.sandbox.pack_dir = (data / "pack").lexically_normal().string();
+    config.sandbox.interpreter = (here / "doscmd").string();
+    config.sandbox.packview = (here / "packview").string();
+    tools = (here / "termcheck").string();
+  }
+  for (; !tools.empty();) {
+    auto colon = tools.find(':');
+    config.sandbox.tools.push_back(tools.substr(0, colon));
+    tools = colon == std::string::npos ? "" : tools.substr(colon + 1);
+  }
 }
 
 bool number(const char* text, long min, long max, long* out) {
@@ -55,15 +92,7 @@ bool number(const char* text, long min, long max, long* out) {
 
 int main(int argc, char** argv) {
   web::ServerConfig config;
-  config.assets = PACK_WEB_ASSETS;
-  config.sandbox.pack_dir = PACK_WEB_DEMO_PACK;
-  config.sandbox.interpreter = PACK_WEB_INTERPRETER;
-  config.sandbox.packview = PACK_WEB_PACKVIEW;
-  for (std::string tools = PACK_WEB_TOOLS; !tools.empty();) {
-    auto colon = tools.find(':');
-    config.sandbox.tools.push_back(tools.substr(0, colon));
-    tools = colon == std::string::npos ? "" : tools.substr(colon + 1);
-  }
+  default_paths(config);
   bool have_port = false;
   for (int i = 1; i < argc; ++i) {
     std::string opt = argv[i];

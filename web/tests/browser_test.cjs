@@ -99,6 +99,26 @@ async function waitFor(page, fn, what, ms = 15000, ...args) {
   }
   throw new Error('waiting for ' + what + '; the screen shows:\n' + (await screenText(page)));
 }
+// Until the screen no longer shows `text` (the next program drew over it).
+async function waitGone(page, text, ms = 15000) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    if (!(await screenText(page)).includes(text)) return;
+    await sleep(100);
+  }
+  throw new Error('"' + text + '" stays; the screen shows:\n' + (await screenText(page)));
+}
+// Until the interpreter's prompt stands alone on the last line shown: the
+// command typed has run.
+async function waitPrompt(page, ms = 15000) {
+  const end = Date.now() + ms;
+  const bare = () => screenText(page).then((t) => /^[A-Z]:\\[^>]*>\s*$/.test(t.split('\n').filter((l) => l.trim() !== '').pop() || ''));
+  while (Date.now() < end) {
+    if (await bare()) return;
+    await sleep(100);
+  }
+  throw new Error('no prompt; the screen shows:\n' + (await screenText(page)));
+}
 async function press(page, ...keys) {
   for (const k of keys) { await page.keyboard.press(k); await sleep(60); }
 }
@@ -112,7 +132,7 @@ async function toMenu(page, soundCard) {
     await waitText(page, 'Which do you select?');
     await type(page, '1');
     await press(page, 'Enter');
-    await sleep(1500);
+    await waitGone(page, 'Which do you select?');  // the intro draws
     await press(page, 'Space');
   }
   await waitText(page, '5. Exit', 30000);
@@ -786,7 +806,7 @@ test('a visitor reaches nothing outside their drive, and sees no other session',
     for (const line of attempts) {
       await type(page, line);
       await press(page, 'Enter');
-      await sleep(250);
+      await waitPrompt(page);
     }
     const text = await screenText(page);
     // The echo's own line, not the command that was typed.
@@ -830,7 +850,7 @@ test('the tab answers as a sixel terminal, and a GIF reaches it as a sixel image
     if (!cell) throw new Error('termcheck knows no cell size:\n' + card);
     ctx.note('termcheck in the tab: ' + cell[0]);
     await press(page, 'Space');
-    await sleep(300);
+    await waitPrompt(page);
     await type(page, 'cd dravgif');
     await press(page, 'Enter');
     await type(page, 'cshow');

@@ -11,6 +11,8 @@
 
 #include "common/pixels/pixel_writer.h"
 #include "common/pixels/screen_mode.h"
+#include "common/pixels/screen_place.h"
+#include "common/pixels/sixel_image.h"
 #include "common/pixels/screen_raster.h"
 #include "common/segment/segment.h"
 #include "common/terminal/terminal_writer.h"
@@ -117,24 +119,75 @@ TEST(ScreenRaster, DrawsCellsAsTheVgaDoes) {
   for (int y = 0; y < 16; ++y) EXPECT_EQ(under.at(3, y), y == 13 || y == 14 ? 0x0E : 0x01) << y;
 }
 
-TEST(ScreenRaster, APartScalesToThePixelsOfTheSameScaledPartOfTheWhole) {
-  screen::Model m;
-  for (int r = 0; r < screen::kRows; ++r)
-    for (int c = 0; c < screen::kCols; ++c) m.cells[r][c] = {static_cast<uint8_t>(r * 7 + c * 3), static_cast<uint8_t>(r + c)};
-  vga::RasterStyle s;
-  s.cell_width = 9;
-  vga::IndexedImage whole, part, whole_scaled, part_scaled;
-  vga::rasterise(m, font(), s, {0, 0, screen::kRows, screen::kCols}, &whole);
-  vga::rasterise(m, font(), s, {7, 11, 3, 5}, &part);
-  for (auto [w, h] : {std::pair{10, 20}, {7, 15}, {9, 16}}) {
-    vga::scale_cells(whole, 9, 16, w, h, &whole_scaled);
-    vga::scale_cells(part, 9, 16, w, h, &part_scaled);
-    ASSERT_EQ(part_scaled.width, 5 * w);
-    ASSERT_EQ(part_scaled.height, 3 * h);
-    for (int y = 0; y < part_scaled.height; ++y)
-      for (int x = 0; x < part_scaled.width; ++x)
-        ASSERT_EQ(part_scaled.at(x, y), whole_scaled.at(11 * w + x, 7 * h + y)) << w << "x" << h << " at " << x << "," << y;
+TEST(ScreenPlace, ScaledToFitAspectKeptCentredWholeWhereThatFillsAsMuch) {
+  struct Case {
+    int window_w, window_h, screen_w;
+    bool centred;
+    pixel::Place want;  // left, top, width, height
+  } table[] = {
+      {640, 400, 640, true, {0, 0, 640, 400, 640, 400}},
+      {800, 500, 640, true, {0, 0, 800, 500, 640, 400}},      // 1.25: no whole scale fills as much
+      {800, 480, 640, true, {16, 0, 768, 480, 640, 400}},     // 80x24 of 10x20: the height limits
+      {1320, 860, 640, true, {20, 30, 1280, 800, 640, 400}},  // twice fills 97% of 1320: crisp
+      {1920, 1080, 640, true, {96, 0, 1728, 1080, 640, 400}}, // 2.7: twice would fill 74%
+      {1320, 860, 640, false, {0, 0, 1280, 800, 640, 400}},   // PACK_ALIGN=topleft
+      {800, 500, 720, true, {40, 50, 720, 400, 720, 400}},    // 9-pixel cells: 720x400 fills 90% of 800
+      {700, 500, 720, true, {0, 56, 700, 388, 720, 400}},     // narrower than 720: scaled down
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(std::to_string(c.window_w) + "x" + std::to_string(c.window_h));
+    EXPECT_EQ(pixel::place_in_window(c.window_w, c.window_h, c.screen_w, 400, c.centred), c.want);
   }
+}
+
+TEST(ScreenPlace, ImagesFromTheCornerStayWithinWhatTheTerminalDraws) {
+  terminal::Geometry g = terminal::geometry_for(132, 43, terminal::Align::Centre, 10, 20);
+  // xterm's 1000x1000 from the corner: centred and smaller, not cut.
+  EXPECT_EQ(pixel::place_screen(g, 8, 16, 1000, 1000), (pixel::Place{340, 230, 640, 400, 640, 400}));
+  EXPECT_EQ(pixel::place_screen(g, 8, 16), (pixel::Place{20, 30, 1280, 800, 640, 400})) << "no limit";
+  // Too far from the centre to be centred at the screen's own size: the corner.
+  g = terminal::geometry_for(192, 43, terminal::Align::Centre, 10, 20);
+  EXPECT_EQ(pixel::place_screen(g, 8, 16, 1000, 1000), (pixel::Place{0, 117, 1000, 625, 640, 400}));
+  // Bands that begin above the last row, or at its top: 80x25 of 10x20 reaches 486 rows of pixels.
+  EXPECT_EQ(pixel::sixel_reach(500, 20), 486);
+  EXPECT_EQ(pixel::sixel_reach(552, 23), 534);  // as xterm 379 drew it, 80x24 of 12x23
+  EXPECT_EQ(pixel::sixel_reach(575, 23), 558);
+  EXPECT_EQ(pixel::sixel_reach(920, 23), 900);
+}
+
+TEST(ScreenPlace, APartScalesToThePixelsOfTheSameScaledPartOfTheWhole) {
+  for (pixel::Place place : {pixel::Place{0, 0, 800, 500, 640, 400}, pixel::Place{7, 3, 755, 472, 720, 400},
+                             pixel::Place{0, 0, 700, 388, 720, 400}, pixel::Place{0, 0, 1280, 800, 640, 400}}) {
+    SCOPED_TRACE(std::to_string(place.width) + "x" + std::to_string(place.height));
+    pixel::Scaling s;
+    s.set(place);
+    // Every window pixel shows the screen pixel its span begins with, and
+    // spans of neighbouring screen pixels meet without a gap.
+    for (int a = 0; a < place.screen_width; ++a) {
+      for (int x = s.first_x(a); x < s.first_x(a + 1); ++x) ASSERT_EQ(s.source_x(x), a);
+      ASSERT_LE(s.first_x(a), s.first_x(a + 1));
+    }
+    EXPECT_EQ(s.first_x(0), 0);
+    EXPECT_EQ(s.first_x(place.screen_width), place.width);
+    EXPECT_EQ(s.first_y(place.screen_height), place.height);
+    if (place.width >= place.screen_width) {
+      for (int a = 0; a < place.screen_width; ++a) ASSERT_LT(s.first_x(a), s.first_x(a + 1)) << "no pixel lost";
+    }
+  }
+}
+
+TEST(SixelImage, AnImageFromTheCornerPassesOverWhatItLeaves) {
+  vga::IndexedImage image;
+  image.width = 3;
+  image.height = 2;
+  image.pixels = {1, vga::kUnsetPixel, 1, 2, 2, 2};
+  std::string out;
+  vga::encode_sixel_at(image, 5, 7, &out);
+  // 8 wide and 9 high from the corner; band 0 passed over, rows 7 and 8 in
+  // band 1 (bits 1 and 2): colour 1 at x 5 and 7, colour 2 under it.
+  EXPECT_EQ(out.rfind("\x1bP0;1;0q\"1;1;8;9#", 0), 0u) << out;
+  const std::string bands = out.substr(out.find("-#"));
+  EXPECT_EQ(bands, "-#1!5?A?A$#2!5?CCC\x1b\\") << bands;
 }
 
 TEST(ScreenMode, ChoosesFromWhatTheTerminalSaid) {
@@ -280,7 +333,8 @@ TEST_F(Frames, TheCursorBlinksAsAnUnderlineOfItsCell) {
   pixels_->frame_at(kCursorOff);
   std::string off = sent();
   EXPECT_EQ(count(off, "\x1bP"), 1) << "the cursor's cell drawn without it";
-  EXPECT_NE(off.find("\x1b[1;1H"), std::string::npos);
+  EXPECT_EQ(off.rfind("\x1b[?80h\x1bP", 0), 0u) << "from the corner in sixel display mode";
+  EXPECT_NE(off.find("\x1b\\\x1b[?80l"), std::string::npos) << "and out of it again";
   pixels_->set_cursor_visible(false);
   pixels_->frame_at(kShown);
   EXPECT_EQ(sent(), "") << "a hidden cursor does not come back";
@@ -332,7 +386,8 @@ TEST_F(Frames, APictureStaysUntilACellChanges) {
   screen_->set_cell(3, 3, {'x', 0x07});
   pixels_->frame_at(kShown);
   std::string after = sent();
-  EXPECT_NE(after.find("\"1;1;800;500"), std::string::npos) << "the whole screen comes back";
+  // 80x25 of 10x20: 755x472, centred in the 486 rows sixel reaches.
+  EXPECT_NE(after.find("\"1;1;777;486"), std::string::npos) << "the whole screen comes back";
 }
 
 }  // namespace

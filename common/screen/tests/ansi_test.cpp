@@ -10,6 +10,7 @@
 #include "common/screen/ansi_parser.h"
 #include "common/screen/ansi_screen.h"
 #include "harness.h"
+#include "scroll_counter.h"
 #include "common/screen/screen.h"
 
 namespace {
@@ -139,17 +140,10 @@ const WrapCase kWrapCases[] = {
 };
 
 TEST(AnsiStream, WrapsAsTheBiosTeletype) {
-  struct Counter final : screen::Sink {
-    int scrolls = 0;
-    void cell_changed(int, int) override {}
-    void scrolled_up() override { ++scrolls; }
-    void cleared() override {}
-    void bell() override {}
-  };
   for (const auto& c : kWrapCases) {
     for (bool whole : {true, false}) {
       Fixture f;
-      Counter counter;
+      harness::ScrollCounter counter;
       f.screen.set_sink(&counter);
       if (whole) {
         f.push(c.bytes);

@@ -83,6 +83,28 @@ TEST(TerminalAnswers, FillTheCapabilities) {
   EXPECT_FALSE(odd.sixel);           // 2 in the attributes, not 4
 }
 
+TEST(TerminalAnswers, TheLargestSixelImage) {
+  // XTSMGRAPHICS: item 2 (sixel geometry), status 0 (success), width, height.
+  terminal::Caps told = read_answers("\x1b[?2;0;1920;1080S\x1b[?62;4c");
+  EXPECT_EQ(told.sixel_max_width, 1920);
+  EXPECT_EQ(told.sixel_max_height, 1080);
+  // A failed read, or another item, says nothing.
+  for (const char* answer : {"\x1b[?2;3;0;0S", "\x1b[?1;0;256S", "\x1b[?2;0;0;0S"}) {
+    terminal::Caps c = read_answers(std::string(answer) + "\x1b[?62;4c");
+    EXPECT_EQ(c.sixel_max_width, 0) << answer + 1;
+  }
+  // xterm does not answer it: its default stands in; another terminal's silence is no limit.
+  char* no_env[] = {nullptr};
+  terminal::Caps xterm = read_answers("\x1bP>|XTerm(379)\x1b\\\x1b[?63;4c");
+  terminal::settle(xterm, no_env, 80, 25, 800, 500);
+  EXPECT_EQ(xterm.sixel_max_width, terminal::kXtermGraphicSize);
+  terminal::Caps other = read_answers("\x1bP>|foot(1.13)\x1b\\\x1b[?62;4c");
+  terminal::settle(other, no_env, 80, 25, 800, 500);
+  EXPECT_EQ(other.sixel_max_width, 0);
+  terminal::settle(told, no_env, 80, 25, 800, 500);
+  EXPECT_EQ(told.sixel_max_width, 1920) << "an answer is kept";
+}
+
 TEST(TerminalAnswers, FifteenPaletteEntriesAreNotAPalette) {
   std::string all = palette_answers("\x1b]4;%d;rgb:%02x/%02x/00\x1b\\");
   std::string without_last = all.substr(0, all.rfind("\x1b]4;15;"));
@@ -196,7 +218,7 @@ TEST(TerminalSettle, WindowSizeAndTmux) {
 
 TEST(TerminalQueries, OneBatchWithTheSentinelLast) {
   std::string_view b = terminal::query_batch();
-  for (const char* q : {"\x1b_Gi=31,", "a=q", "\x1b[>0q", "\x1b[16t", "\x1b[14t", "\x1b]4;0;?", "\x1b]4;15;?", "\x1b[6n"})
+  for (const char* q : {"\x1b_Gi=31,", "a=q", "\x1b[>0q", "\x1b[16t", "\x1b[14t", "\x1b[?2;1S", "\x1b]4;0;?", "\x1b]4;15;?", "\x1b[6n"})
     EXPECT_NE(b.find(q), std::string_view::npos) << q;
   EXPECT_TRUE(b.ends_with("\x1b[c"));
   // The width probe: on row 2, one character of ambiguous width, then the report.

@@ -9,6 +9,7 @@
 
 #include "common/screen/ansi_parser.h"
 #include "common/screen/ansi_screen.h"
+#include "scroll_counter.h"
 
 namespace testing_tools {
 
@@ -27,13 +28,7 @@ Output run(const std::string& command_line) {
 std::string shell_quoted(const std::string& path) { return "'" + path + "'"; }
 
 Typed type_onto_screen(const std::string& bytes) {
-  struct Counter final : screen::Sink {
-    int scrolls = 0;
-    void cell_changed(int, int) override {}
-    void scrolled_up() override { ++scrolls; }
-    void cleared() override {}
-    void bell() override {}
-  } counter;
+  harness::ScrollCounter counter;
   Typed t;
   std::string shown = bytes.substr(0, bytes.find('\x1a'));
   screen::Screen s(t.model, &counter);

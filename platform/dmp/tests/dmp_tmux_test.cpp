@@ -38,14 +38,12 @@ TEST(DmpInTmux, TitleTimeAndLevelsMoveThenEscEnds) {
   EXPECT_NE(harness::capture_row(first, 0).find("dmp"), std::string::npos);
 
   // The level bars of the four channels change from one look to the next.
-  bool moved = false;
-  std::string levels = harness::capture_row(first, 6) + harness::capture_row(first, 7) + harness::capture_row(first, 8) + harness::capture_row(first, 9);
-  for (int i = 0; i < 20 && !moved; ++i) {
-    std::this_thread::sleep_for(100ms);
-    std::string now = pane.capture();
-    moved = levels != harness::capture_row(now, 6) + harness::capture_row(now, 7) + harness::capture_row(now, 8) + harness::capture_row(now, 9);
-  }
-  EXPECT_TRUE(moved);
+  auto levels_of = [](const std::string& screen) {
+    return harness::capture_row(screen, 6) + harness::capture_row(screen, 7) + harness::capture_row(screen, 8) +
+           harness::capture_row(screen, 9);
+  };
+  const std::string levels = levels_of(first);
+  EXPECT_TRUE(harness::wait_until([&] { return levels_of(pane.capture()) != levels; }, 3000)) << levels;
   std::string later = shown_when(pane, "Time     00:02", 3s);
   EXPECT_NE(later.find("Time     00:02"), std::string::npos) << later;
 
@@ -83,12 +81,15 @@ TEST(DmpInTmux, ViewsWhileMusicPlays) {
   // Pattern view: screen row 13 is the row playing, and it moves on.
   pane.send_keys("F2");
   ASSERT_TRUE(pane.wait_for("Channel 4", 2000)) << pane.capture();
+  auto row_playing = [](const std::string& screen) {
+    const std::string row = harness::capture_row(screen, 13);
+    return row.size() >= 7 ? std::atoi(row.substr(4, 3).c_str()) : -1;
+  };
   const std::string first = pane.capture();
-  std::this_thread::sleep_for(400ms);
-  const std::string later = pane.capture();
-  const int row_then = std::stoi(harness::capture_row(first, 13).substr(4, 3));
-  const int row_now = std::stoi(harness::capture_row(later, 13).substr(4, 3));
-  EXPECT_GT(row_now, row_then) << first << later;
+  const int row_then = row_playing(first);
+  std::string later;
+  EXPECT_TRUE(harness::wait_until([&] { return row_playing(later = pane.capture()) > row_then; }, 3000))
+      << first << later;
   // Cells as a tracker shows them: note, instrument, volume (notes every other row).
   EXPECT_NE((harness::capture_row(later, 12) + harness::capture_row(later, 13)).find(" 01v"), std::string::npos) << later;
 
@@ -102,18 +103,16 @@ TEST(DmpInTmux, ViewsWhileMusicPlays) {
   ASSERT_TRUE(pane.wait_for("Channels \u2500", 2000)) << pane.capture();
   std::set<std::string> level_pictures;
   std::string screen;
-  auto deadline = std::chrono::steady_clock::now() + 8s;
-  while (std::chrono::steady_clock::now() < deadline) {
+  harness::wait_until([&] {
     screen = pane.capture();
-    if (harness::capture_row(screen, 3).find("Pattern 001") != std::string::npos) break;
+    if (harness::capture_row(screen, 3).find("Pattern 001") != std::string::npos) return true;
     if (lit_level_cells(screen) > 0) level_pictures.insert(harness::capture_row(screen, 6) + harness::capture_row(screen, 7) + harness::capture_row(screen, 8));
-    std::this_thread::sleep_for(100ms);
-  }
+    return false;
+  }, 8000);
   EXPECT_GE(level_pictures.size(), 3u);
   ASSERT_NE(harness::capture_row(screen, 3).find("Pattern 001"), std::string::npos) << screen;
-  std::this_thread::sleep_for(200ms);
-  screen = pane.capture();
-  EXPECT_EQ(lit_level_cells(screen), 0) << screen;
+  // The levels fall to nothing in the silent pattern.
+  EXPECT_TRUE(harness::wait_until([&] { return lit_level_cells(screen = pane.capture()) == 0; }, 3000)) << screen;
   pane.send_keys("Escape");
 }
 

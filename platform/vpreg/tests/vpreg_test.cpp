@@ -194,9 +194,10 @@ TEST(VpregTmux, TheCorpusAnimationPlaysInTheTerminalAndAKeyEndsIt) {
     cells_test::feed(g, tp.render(f, tp.place(f.width, f.height)), false);
     frames.push_back(g);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  // Until the pane shows one of those frames cell for cell (the fewest
+  // cells off, of any frame, is said when none does in time).
   int best = 1 << 30;
-  for (int attempt = 0; attempt < 20 && best != 0; ++attempt) {
+  const bool shown_as_drawn = harness::wait_until([&] {
     const cells_test::Grid shown = cells_test::pane_cells(pane);
     for (const auto& want : frames) {
       int bad = 0;
@@ -206,9 +207,10 @@ TEST(VpregTmux, TheCorpusAnimationPlaysInTheTerminalAndAKeyEndsIt) {
       }
       best = std::min(best, bad);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  }
-  EXPECT_EQ(best, 0) << "the pane shows a frame of the animation as drawn";
+    return best == 0;
+  }, 8000);
+  EXPECT_TRUE(shown_as_drawn) << "the pane shows a frame of the animation as drawn; the nearest is " << best
+                              << " cells off";
   pane.send_keys("Space");
   EXPECT_TRUE(pane.wait_for("VPREG-ENDED 0", 3000)) << pane.capture();
   fs::remove_all(dir);
