@@ -27,26 +27,20 @@ dbase::Table g_table;
 // The working copy this form opened: only that file is given its name.
 FileIdentity g_working;
 
-// Characters a DOS short name holds, besides letters and digits.
-constexpr std::string_view kNameSigns = "!#$%&'()-@^_`{}~";
-
-// Plain letters for the accented letters of code page 437 (0x80..0xA5);
-// "." marks the currency signs among them, which are left out.
-constexpr char kPlainLetter[] = "CUEAAAACEEEIIIAAEAAOOOUUYOU....FAIOUNN";
-
 constexpr std::string_view kDeviceNames[] = {"CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4",
                                              "LPT1", "LPT2", "LPT3", "CLOCK$"};
 // The form's own shipped name: the front end renames DRAV.EXE back to it.
 constexpr std::string_view kFormShippedName = "DRAV.DVK";
 
+// A character of the last name as it stands in the file name: every
+// character a DOS name may hold, as its capital (code page 437's accented
+// letters among them: MÜLLER keeps its Ü), and nothing for the characters
+// DOS refuses (blanks, the dot, path and command characters, control
+// characters).
 char name_character(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
-  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return static_cast<char>(c);
-  if (c < 0x80 && c > 0x20 && kNameSigns.find(static_cast<char>(c)) != std::string_view::npos)
-    return static_cast<char>(c);
-  if (c >= 0x80 && c < 0x80 + sizeof kPlainLetter - 1 && kPlainLetter[c - 0x80] != '.')
-    return kPlainLetter[c - 0x80];
-  return 0;  // blank, path and command characters, control and graphic characters
+  const char one[2] = {static_cast<char>(c), '\0'};
+  if (c == '.' || !dos::valid_short_name(std::string_view(one, 1))) return 0;
+  return dos::capital(static_cast<char>(c));
 }
 
 // Host name of a file of the current directory (any case), or the name

@@ -21,9 +21,9 @@ constexpr std::string_view kFallbackBase = "APPLICNT";
 extern FixedText<12> FNAME;
 
 // The finished file's name for a last name: blanks at either end removed,
-// characters a DOS short name cannot hold left out (accented letters become
-// their plain letter), cut to 8, ".DVK" added; the fallback base when
-// nothing is left. When `taken` says a name is in use, its last characters
+// characters a DOS short name cannot hold left out (accented letters of
+// code page 437 are kept, as capitals where they have one), cut to 8,
+// ".DVK" added; the fallback base when nothing is left. When `taken` says a name is in use, its last characters
 // give way to a number (RIVERS1, WATERFA2) until one is free.
 FixedText<12> finished_file_name(std::string_view last_name, bool (*taken)(std::string_view name));
 // Whether a name is in use in the current directory: an existing file (of

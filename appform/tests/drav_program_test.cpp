@@ -321,6 +321,33 @@ TEST_F(DravProgram, ATakenNameIsNeverOverwritten) {
   EXPECT_FALSE(drive.exists("DRAVAPP\\drav.dbf"));
 }
 
+// An accented last name keeps its letter: "müller" typed in a UTF-8
+// terminal is MÜLLER (code page 437's 0x9A), the file is MÜLLER.DVK, on
+// the host as the interpreter writes every name (code page 437 bytes, in
+// the case of the name it renames: "müller.dvk"), found by any case of the
+// name, and dbfread reads the name back from it.
+TEST_F(DravProgram, AnAccentedLastNameKeepsItsLetter) {
+  harness::Result r = run("m\xC3\xBCller" + Enter + Esc + "y" + Enter);
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_TRUE(contains(r.terminal, "The name of saved file is : M\xC3\x9CLLER.DVK")) << r.terminal;
+  EXPECT_EQ(r.line_texts().back(), "ren drav.dbf M\x9ALLER.DVK");
+  EXPECT_EQ(files(), (std::vector<std::string>{"main.dvk", "m\x81ller.dvk"}));
+  peer::Output read = peer::run("/usr/bin/python3 -c " +
+                                peer::quoted("import sys, dbfread\n"
+                                             "print([r['LNAME'] for r in dbfread.DBF(sys.argv[1], encoding='cp437')])") +
+                                " " + peer::quoted(host("m\x81ller.dvk")) + " 2>&1");
+  EXPECT_EQ(read.text, "['M\xC3\x9CLLER']\n");
+  // The interpreter finds it by its small letters, ü among them.
+  std::string found = harness::shell_output(
+      "cd " + peer::quoted(host("")) + " && env -u PACK_CONSOLE DOS_DRIVE_C=" + peer::quoted(drive.root()) + " " +
+      peer::quoted(harness::bin_path("doscmd")) + " /C " + peer::quoted("if exist m\x81ller.dvk echo found") +
+      " </dev/null 2>&1");
+  EXPECT_TRUE(contains(found, "found")) << found;
+  // A second MÜLLER, by any case, gets a number.
+  r = run("M\xC3\xBCLLER" + Enter + Esc + "y" + Enter);
+  EXPECT_EQ(r.line_texts().back(), "ren drav.dbf M\x9ALLER1.DVK");
+}
+
 TEST_F(DravProgram, LastNamesThatNoDosNameCanHoldStillGiveTheFile) {
   struct Case {
     std::string typed;

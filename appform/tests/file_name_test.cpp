@@ -34,9 +34,13 @@ TEST(FinishedFileName, FromTheLastName) {
       {"A/B*C?D<E>F|G\"", "ABCDEFG.DVK"},
       {"X;DEL *.*      ", "XDEL.DVK"},
       {"O'BRIEN        ", "O'BRIEN.DVK"},
-      {"M\x9ALLER         ", "MULLER.DVK"},
-      {"\xA5\x41NEZ          ", "NANEZ.DVK"},
-      {"\x9C\x9B\xB0\x01\x7F          ", "APPLICNT.DVK"},
+      {"M\x9ALLER         ", "M\x9ALLER.DVK"},
+      {"m\x81ller         ", "M\x9ALLER.DVK"},
+      {"\xA5\x41NEZ          ", "\xA5" "ANEZ.DVK"},
+      {"FRAN\x87OIS        ", "FRAN\x80OIS.DVK"},
+      {"L\x83M\x88         ", "L\x83M\x88.DVK"},
+      {"\x9C\x9B\xB0\x01\x7F          ", "\x9C\x9B\xB0\x7F.DVK"},
+      {"\x01\x1F\x09         ", "APPLICNT.DVK"},
       {"smith          ", "SMITH.DVK"},
   };
   g_taken.clear();

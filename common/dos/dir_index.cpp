@@ -6,15 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
+#include "common/dos/dospath.h"
 
 namespace dos {
 
-std::string DirectoryIndex::fold(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
+std::string DirectoryIndex::fold(std::string_view name) { return upper(name); }
 
 DirectoryIndex::DirectoryIndex(const std::string& host_dir) : host_dir_(host_dir) {
   // The descriptor serves the *at calls only, so a directory that may be

@@ -14,6 +14,27 @@
 namespace dos {
 namespace {
 
+// Capitals as DOS makes them: ASCII's, and code page 437's small letters
+// that have a capital of their own (u, e, a, a ring, c, ae, o and n with
+// their marks). Other bytes are their own capitals.
+struct Capitals {
+  unsigned char of[256];     // a letter's capital
+  unsigned char small[256];  // a capital's small letter
+  constexpr Capitals() : of(), small() {
+    for (int c = 0; c < 256; ++c) {
+      of[c] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+      small[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    }
+    constexpr unsigned char kPairs[][2] = {{0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F},
+                                           {0x87, 0x80}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}};
+    for (const auto& p : kPairs) {
+      of[p[0]] = p[1];
+      small[p[1]] = p[0];
+    }
+  }
+};
+constexpr Capitals kCapitals;
+
 // The segment as this module reads it: another process may have left any
 // byte in the drive letter, and a directory without its NUL.
 segment::Segment* seg() {
@@ -56,8 +77,7 @@ bool match_part(std::string_view pat, std::string_view s) {
     char p = pat[i];
     if (p == '*') return true;
     if (p == '?') continue;  // any character, or none at the end
-    if (i >= s.size() || std::toupper(static_cast<unsigned char>(p)) != std::toupper(static_cast<unsigned char>(s[i])))
-      return false;
+    if (i >= s.size() || capital(p) != capital(s[i])) return false;
   }
   return i >= s.size();
 }
@@ -75,16 +95,19 @@ std::string rename_part(std::string_view pat, std::string_view src) {
 
 }  // namespace
 
+char capital(char c) { return static_cast<char>(kCapitals.of[static_cast<unsigned char>(c)]); }
+char small_letter(char c) { return static_cast<char>(kCapitals.small[static_cast<unsigned char>(c)]); }
+
 bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+    if (capital(a[i]) != capital(b[i])) return false;
   return true;
 }
 
 std::string upper(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : out) c = capital(c);
   return out;
 }
 

@@ -74,6 +74,13 @@ bool wildcard_match(std::string_view pattern, std::string_view name);  // case-i
 // DOS rename target: "*.dvk" applied to "song.exe" gives "song.dvk".
 std::string apply_rename_pattern(std::string_view source, std::string_view pattern);
 
+// Names are bytes of code page 437, on the host as in the command lines.
+// A letter's capital as DOS makes it: ASCII's, and those of the accented
+// small letters of code page 437 that have one ("\x81" u-umlaut gives
+// "\x9A"); any other byte is its own.
+char capital(char c);
+// The other way: a capital's small letter ("\x9A" gives "\x81").
+char small_letter(char c);
 // Host directory names inside a drive shown the DOS way (upper case).
 std::string upper(std::string_view s);
 // Whether two names are the same letters, case aside (DOS's names are).

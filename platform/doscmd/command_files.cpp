@@ -70,13 +70,13 @@ bool rename_no_replace(int dir, const std::string& from, const std::string& to) 
 
 std::string in_case_of(const std::string& source, const std::string& name) {
   bool lower = false, upper = false;
-  for (unsigned char c : source) {
-    if (std::islower(c)) lower = true;
-    if (std::isupper(c)) upper = true;
+  for (char c : source) {
+    if (dos::capital(c) != c) lower = true;
+    if (dos::small_letter(c) != c) upper = true;
   }
   std::string out = name;
-  if (lower && !upper) for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  else if (upper && !lower) for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (lower && !upper) for (char& c : out) c = dos::small_letter(c);
+  else if (upper && !lower) for (char& c : out) c = dos::capital(c);
   return out;
 }
 

@@ -35,7 +35,9 @@ std::vector<std::string> matching_files(const std::string& host_dir, std::string
 bool rename_no_replace(int dir, const std::string& from, const std::string& to);
 
 // The case a new name takes on the host: that of the name it comes from,
-// so "drav.dvk" renamed to "DRAV.EXE" and back is "drav.dvk" again.
+// so "drav.dvk" renamed to "DRAV.EXE" and back is "drav.dvk" again (code
+// page 437's accented letters with them: "drav.dbf" to "MÜLLER.DVK" is
+// "müller.dvk").
 std::string in_case_of(const std::string& source, const std::string& name);
 
 }  // namespace doscmd

@@ -4,14 +4,11 @@
 
 #include <dirent.h>
 
+#include "common/dos/dospath.h"
+
 namespace un {
 
-std::string fold_case(const std::string& name) {
-  std::string out = name;
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
+std::string fold_case(const std::string& name) { return dos::upper(name); }
 
 DestNames::Listing& DestNames::listing(const std::string& dir) {
   auto found = dirs_.find(dir);

@@ -31,8 +31,22 @@ TEST(DosNames, Wildcards) {
       {"*.*", "anything.x", true},  {"*.*", "noext", true},      {"*", "noext", true},
       {"*", "has.ext", false},      {"s?ng.dvk", "song.dvk", true}, {"so??.*", "so.x", true},
       {"so?.dvk", "song.dvk", false}, {"DRAV.DVK", "drav.dvk", true},
+      {"m\x81*.dvk", "M\x9ALLER.DVK", true}, {"\x83*", "ABC", false},
   };
   for (const auto& c : cases) EXPECT_EQ(dos::wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+// Case aside as DOS has it: ASCII's letters and code page 437's accented
+// small letters that have a capital; other bytes only match themselves.
+TEST(DosNames, SameNameCaseAside) {
+  struct { const char* a; const char* b; bool same; } cases[] = {
+      {"drav.dvk", "DRAV.DVK", true},        {"m\x81ller.dvk", "M\x9ALLER.DVK", true},
+      {"\x87\x91\xA4", "\x80\x92\xA5", true}, {"\x83me", "AME", false},
+      {"\x81", "\x9B", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dos::same_name(c.a, c.b), c.same) << c.a << " " << c.b;
+  EXPECT_EQ(dos::same_name(std::string_view("a\0b", 3), std::string_view("A\0c", 3)), false);
+  EXPECT_EQ(dos::upper("m\x81ller.dvk \x83"), "M\x9ALLER.DVK \x83");
 }
 
 TEST(DosNames, RenamePattern) {
