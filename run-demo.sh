@@ -29,8 +29,9 @@ build_progress() {
 }
 
 # Builds only what the demo runs (the interpreter and the distribution,
-# which brings every program of the pack) and termcheck, which the README
-# sends a user to when the art looks wrong, with the compiler's output in
+# which brings every program of the pack), termcheck, which the README
+# sends a user to when the art looks wrong, and packview, which shows other
+# art packs from the same prompt, with the compiler's output in
 # build/demo-build.log, and shows one line of its own meanwhile.
 build_demo() {
   local dir=$1 log=$1/demo-build.log jobs spinner=
@@ -46,7 +47,7 @@ build_demo() {
   fi
   local status=0
   { cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
-    cmake --build "$dir" -j"$jobs" --target doscmd pack_demo_dist termcheck; } >"$log" 2>&1 || status=$?
+    cmake --build "$dir" -j"$jobs" --target doscmd pack_demo_dist termcheck packview; } >"$log" 2>&1 || status=$?
   if [ -n "$spinner" ]; then
     kill "$spinner" 2>/dev/null || true
     wait "$spinner" 2>/dev/null || true

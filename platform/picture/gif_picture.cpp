@@ -1,70 +1,15 @@
-// giflib does the decoding (DGifSlurp, from memory, interlaced pictures put
-// in row order); we compose. The block walk of gif_scan runs first, so
-// giflib only sees a stream whose blocks are whole and whose sizes are sane.
+// The block walk of gif_scan finds every picture and checks the blocks are
+// whole and the sizes sane; gif_lzw decodes a picture's data when it is
+// first drawn; here the frames are composed.
 #include "gif_picture.h"
 
 #include "file_bytes.h"
-
-#include <gif_lib.h>
+#include "gif_lzw.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace picture {
-namespace {
-
-// giflib reads through this: the checked stream, then a trailer if the
-// file lacked one.
-struct MemoryStream {
-  const uint8_t* data;
-  std::size_t size;
-  std::size_t pos = 0;
-};
-
-int read_memory(GifFileType* gif, GifByteType* out, int length) {
-  auto* s = static_cast<MemoryStream*>(gif->UserData);
-  int n = 0;
-  while (n < length) {
-    if (s->pos < s->size) {
-      out[n++] = s->data[s->pos++];
-    } else if (s->pos == s->size) {
-      out[n++] = 0x3B;
-      ++s->pos;
-    } else {
-      break;
-    }
-  }
-  return n;
-}
-
-std::string gif_error_text(int code) {
-  switch (code) {
-    case D_GIF_ERR_READ_FAILED: return "truncated file";
-    case D_GIF_ERR_NOT_GIF_FILE: return "not a GIF picture";
-    case D_GIF_ERR_NO_SCRN_DSCR:
-    case D_GIF_ERR_NO_IMAG_DSCR: return "damaged file (descriptor missing)";
-    case D_GIF_ERR_NOT_ENOUGH_MEM: return "not enough memory for the picture";
-    case D_GIF_ERR_IMAGE_DEFECT:
-    case D_GIF_ERR_DATA_TOO_BIG:
-    case D_GIF_ERR_EOF_TOO_SOON: return "damaged picture data";
-    default: {
-      const char* text = GifErrorString(code);
-      return text ? std::string("damaged file (") + text + ")" : "damaged file";
-    }
-  }
-}
-
-}  // namespace
-
-void GifPicture::GifCloser::operator()(GifFileType* gif) const {
-  int ignored;
-  DGifCloseFile(gif, &ignored);
-}
-
-GifPicture::GifPicture() = default;
-GifPicture::~GifPicture() = default;
 
 bool GifPicture::load(const std::string& path, std::string& error) {
   std::vector<uint8_t> data;
@@ -73,59 +18,57 @@ bool GifPicture::load(const std::string& path, std::string& error) {
 }
 
 bool GifPicture::open(std::vector<uint8_t> data, std::string& error) {
-  gif_.reset();
   frames_.clear();
   current_ = -1;
-  if (!scan_gif(data, info_, error)) return false;
-
-  MemoryStream stream{data.data(), info_.stream_end};
-  int code = 0;
-  GifFileType* gif = DGifOpen(&stream, read_memory, &code);
-  if (!gif) {
-    error = gif_error_text(code);
+  data_.clear();
+  std::vector<GifFrameRecord> records;
+  if (!scan_gif(data, info_, error, &records)) return false;
+  data_ = std::move(data);
+  const uint8_t packed = data_[10];
+  global_table_ = packed & 0x80 ? 13 : 0;
+  global_colours_ = packed & 0x80 ? 2 << (packed & 7) : 0;
+  background_index_ = data_[11];
+  frames_.resize(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) frames_[i].where = records[i];
+  // The first picture must show; the others are decoded as they come.
+  if (!decode(0)) {
+    error = "damaged picture data";
+    frames_.clear();
+    data_.clear();
     return false;
-  }
-  gif_.reset(gif);
-  if (DGifSlurp(gif) != GIF_OK) {
-    error = gif_error_text(gif->Error);
-    gif_.reset();
-    return false;
-  }
-  if (gif->ImageCount <= 0) {
-    error = "the file holds no picture";
-    gif_.reset();
-    return false;
-  }
-  // The pixels are in giflib's hands now; the file is no longer needed.
-  for (int i = 0; i < gif->ImageCount; ++i) {
-    const SavedImage& image = gif->SavedImages[i];
-    if (!image.RasterBits || (!image.ImageDesc.ColorMap && !gif->SColorMap)) {
-      error = "damaged file (picture " + std::to_string(i + 1) + " is incomplete)";
-      gif_.reset();
-      return false;
-    }
-    Frame f;
-    f.left = image.ImageDesc.Left;
-    f.top = image.ImageDesc.Top;
-    f.width = image.ImageDesc.Width;
-    f.height = image.ImageDesc.Height;
-    GraphicsControlBlock gcb;
-    if (DGifSavedExtensionToGCB(gif, i, &gcb) == GIF_OK) {
-      f.disposal = gcb.DisposalMode;
-      f.transparent = gcb.TransparentColor;
-      f.delay_ms = gcb.DelayTime * 10;
-    }
-    frames_.push_back(f);
   }
   canvas_.resize(info_.width, info_.height);
   rewind();
   return true;
 }
 
+bool GifPicture::decode(int index) {
+  Frame& f = frames_[index];
+  if (f.decoded) return true;
+  const GifFrameRecord& w = f.where;
+  std::vector<uint8_t> raw(static_cast<std::size_t>(w.width) * w.height);
+  if (!decode_gif_lzw(std::span<const uint8_t>(data_).subspan(w.data), raw)) return false;
+  if (!w.interlaced) {
+    f.pixels = std::move(raw);
+  } else {
+    // Rows in four passes: every 8th from 0, every 8th from 4, every 4th
+    // from 2, every 2nd from 1.
+    f.pixels.resize(raw.size());
+    static const int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+    std::size_t row = 0;
+    for (int pass = 0; pass < 4; ++pass)
+      for (int y = kStart[pass]; y < w.height; y += kStep[pass], ++row)
+        std::memcpy(&f.pixels[static_cast<std::size_t>(y) * w.width], &raw[row * w.width],
+                    static_cast<std::size_t>(w.width));
+  }
+  f.decoded = true;
+  return true;
+}
+
 int GifPicture::frame_count() const { return static_cast<int>(frames_.size()); }
 
 int GifPicture::delay_ms(int frame) const {
-  int d = frames_.at(frame).delay_ms;
+  int d = frames_.at(frame).where.delay_cs * 10;
   return d <= 10 ? 100 : d;
 }
 
@@ -135,10 +78,9 @@ void GifPicture::rewind() {
 }
 
 uint32_t GifPicture::background_for(const Frame& f) const {
-  const ColorMapObject* map = gif_ ? gif_->SColorMap : nullptr;
-  if (!map || f.transparent >= 0 || gif_->SBackGroundColor >= map->ColorCount) return 0;
-  const GifColorType& c = map->Colors[gif_->SBackGroundColor];
-  return static_cast<uint32_t>(c.Red) | c.Green << 8 | c.Blue << 16 | 0xFFu << 24;
+  if (!global_table_ || f.where.transparent >= 0 || background_index_ >= global_colours_) return 0;
+  const uint8_t* c = &data_[global_table_ + 3u * background_index_];
+  return static_cast<uint32_t>(c[0]) | c[1] << 8 | c[2] << 16 | 0xFFu << 24;
 }
 
 void GifPicture::fill(int x0, int y0, int x1, int y1, uint32_t rgba) {
@@ -154,11 +96,16 @@ void GifPicture::fill(int x0, int y0, int x1, int y1, uint32_t rgba) {
 }
 
 bool GifPicture::next_frame() {
-  if (!gif_ || current_ + 1 >= frame_count()) return false;
+  if (data_.empty() || current_ + 1 >= frame_count()) return false;
+  if (!decode(current_ + 1)) {
+    // A damaged picture ends the animation: what came before it plays.
+    frames_.resize(static_cast<std::size_t>(current_ + 1));
+    return false;
+  }
   if (current_ >= 0) dispose_previous();
   ++current_;
   const Frame& f = frames_[current_];
-  if (f.disposal == DISPOSE_PREVIOUS) {
+  if (f.where.disposal == kDisposePrevious) {
     // Keep what lies under the frame, to put it back afterwards.
     saved_ = canvas_;
   }
@@ -167,35 +114,34 @@ bool GifPicture::next_frame() {
 }
 
 void GifPicture::dispose_previous() {
-  const Frame& f = frames_[current_];
+  const GifFrameRecord& f = frames_[current_].where;
   const int x0 = std::min(f.left, canvas_.width), x1 = std::min(f.left + f.width, canvas_.width);
   const int y0 = std::min(f.top, canvas_.height), y1 = std::min(f.top + f.height, canvas_.height);
-  if (f.disposal == DISPOSE_BACKGROUND) {
-    fill(x0, y0, x1, y1, background_for(f));
-  } else if (f.disposal == DISPOSE_PREVIOUS && saved_.width == canvas_.width) {
+  if (f.disposal == kDisposeBackground) {
+    fill(x0, y0, x1, y1, background_for(frames_[current_]));
+  } else if (f.disposal == kDisposePrevious && saved_.width == canvas_.width) {
     for (int y = y0; y < y1; ++y) std::memcpy(canvas_.at(x0, y), saved_.at(x0, y), (x1 - x0) * 4u);
   }
 }
 
 void GifPicture::draw(int index) {
-  const SavedImage& image = gif_->SavedImages[index];
-  const Frame& f = frames_[index];
-  const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif_->SColorMap;
-  const int colours = map->ColorCount;
+  const Frame& frame = frames_[index];
+  const GifFrameRecord& f = frame.where;
+  const uint8_t* map = f.colour_table ? &data_[f.colour_table] : global_table_ ? &data_[global_table_] : nullptr;
+  const int colours = f.colour_table ? f.colours : global_colours_;
   const int x1 = std::min(f.left + f.width, canvas_.width);
   const int y1 = std::min(f.top + f.height, canvas_.height);
   for (int y = f.top; y < y1; ++y) {
-    const GifByteType* src = image.RasterBits + static_cast<std::size_t>(y - f.top) * f.width;
+    const uint8_t* src = &frame.pixels[static_cast<std::size_t>(y - f.top) * f.width];
     uint8_t* dst = canvas_.at(0, y);
     for (int x = f.left; x < x1; ++x) {
       const int c = src[x - f.left];
       if (c == f.transparent) continue;
       uint8_t* p = dst + x * 4;
-      if (c < colours) {
-        const GifColorType& rgb = map->Colors[c];
-        p[0] = rgb.Red;
-        p[1] = rgb.Green;
-        p[2] = rgb.Blue;
+      if (map && c < colours) {
+        p[0] = map[3 * c];
+        p[1] = map[3 * c + 1];
+        p[2] = map[3 * c + 2];
       } else {
         p[0] = p[1] = p[2] = 0;  // an index past the table: black
       }

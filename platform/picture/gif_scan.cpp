@@ -22,8 +22,11 @@ bool skip_sub_blocks(ByteReader& r) {
 
 }  // namespace
 
-bool scan_gif(std::span<const uint8_t> data, GifInfo& info, std::string& error) {
+bool scan_gif(std::span<const uint8_t> data, GifInfo& info, std::string& error,
+              std::vector<GifFrameRecord>* frames) {
   info = GifInfo();
+  if (frames) frames->clear();
+  GifFrameRecord next;  // what the last graphics control block said
   ByteReader r(data);
   std::span<const uint8_t> signature;
   if (!r.bytes(6, signature) || std::memcmp(signature.data(), "GIF8", 4) != 0 ||
@@ -70,9 +73,21 @@ bool scan_gif(std::span<const uint8_t> data, GifInfo& info, std::string& error) 
     }
     if (introducer == 0x21) {
       uint8_t label;
-      if (!r.u8(label) || !skip_sub_blocks(r)) {
+      if (!r.u8(label)) {
         error = "truncated file (in an extension block)";
         return false;
+      }
+      const std::size_t body = r.offset();
+      if (!skip_sub_blocks(r)) {
+        error = "truncated file (in an extension block)";
+        return false;
+      }
+      // A graphics control block: size 4, packed fields, delay, transparent index.
+      if (label == 0xF9 && r.offset() - body >= 6 && data[body] >= 4) {
+        const uint8_t fields = data[body + 1];
+        next.disposal = fields >> 2 & 7;
+        next.delay_cs = data[body + 2] | data[body + 3] << 8;
+        next.transparent = fields & 1 ? data[body + 4] : -1;
       }
       continue;
     }
@@ -106,9 +121,18 @@ bool scan_gif(std::span<const uint8_t> data, GifInfo& info, std::string& error) 
               std::to_string(kMaxGifPixelsTotal / (1024 * 1024)) + " million pixels)";
       return false;
     }
+    GifFrameRecord frame = next;
+    next = GifFrameRecord();
+    frame.left = left;
+    frame.top = top;
+    frame.width = w;
+    frame.height = h;
+    frame.interlaced = (image_packed & 0x40) != 0;
     if (image_packed & 0x80) {
       int n = 2 << (image_packed & 7);
       if (info.frames == 0 && !global_table) info.colours = n;
+      frame.colour_table = r.offset();
+      frame.colours = n;
       if (!r.skip(3u * n)) {
         error = "truncated file (in the colour table of picture " + std::to_string(number) + ")";
         return false;
@@ -117,15 +141,17 @@ bool scan_gif(std::span<const uint8_t> data, GifInfo& info, std::string& error) 
       error = "damaged file (picture " + std::to_string(number) + " has no colour table)";
       return false;
     }
+    frame.data = r.offset();
     if (!r.u8(code_size) || !skip_sub_blocks(r)) {
       error = "truncated file (in the data of picture " + std::to_string(number) + ")";
       return false;
     }
-    if (code_size < 1 || code_size > 8) {
+    if (code_size < 1 || code_size > kMaxGifCodeSize) {
       error = "damaged file (picture " + std::to_string(number) + " has a bad code size)";
       return false;
     }
     info.frames = number;
+    if (frames) frames->push_back(frame);
   }
   if (info.frames == 0) {
     error = "the file holds no picture";

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace picture {
 
@@ -21,9 +22,27 @@ struct GifInfo {
   bool has_trailer = false;
 };
 
+// Where one picture of the file lies, and how it is shown (from the
+// graphics control block before it).
+struct GifFrameRecord {
+  int left = 0, top = 0, width = 0, height = 0;
+  bool interlaced = false;
+  std::size_t colour_table = 0;  // offset of its own colour table, 0: the global one
+  int colours = 0;               // entries of its own table
+  std::size_t data = 0;          // offset of its LZW minimum code size, the sub-blocks after it
+  int disposal = 0;
+  int transparent = -1;
+  int delay_cs = 0;              // hundredths of a second
+};
+
 // Total pixels of all pictures of one file we hold at once.
 constexpr long long kMaxGifPixelsTotal = 64LL * 1024 * 1024;
+// The LZW minimum code sizes a picture may have: up to 8 for 256 colours,
+// and beyond as the files some encoders write (shown by other viewers).
+constexpr int kMaxGifCodeSize = 12;
 
-bool scan_gif(std::span<const uint8_t> data, GifInfo& info, std::string& error);
+// `frames`, when given, gets every picture's record.
+bool scan_gif(std::span<const uint8_t> data, GifInfo& info, std::string& error,
+              std::vector<GifFrameRecord>* frames = nullptr);
 
 }  // namespace picture

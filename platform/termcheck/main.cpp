@@ -3,17 +3,55 @@
 //
 //   termcheck                    the card, until a key
 //   termcheck --findings FILE    the card, and what it says written to FILE
-//                                (for a report); it ends at once
+//                                (for a report); it ends at once. Run on a
+//                                DOS drive (DOS_DRIVE_C set), FILE is a DOS
+//                                path and must lie on a drive; a link, a
+//                                FIFO or a device is refused.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "common/console/console.h"
+#include "common/dos/dospath.h"
+#include "common/dos/drive_box.h"
 #include "graphics_mode.h"
 #include "common/terminal/terminal_setup.h"
 #include "test_card.h"
 
 extern char** environ;
+
+namespace {
+
+// The findings file, opened for writing: on a DOS drive a DOS path that
+// stays on its drive, on the host any path; never through a link at its
+// end, never a FIFO or a device. nullptr, with the reason, when refused.
+FILE* open_findings(const char* name, std::string* why) {
+  std::string host = name;
+  if (const char* c = std::getenv("DOS_DRIVE_C"); c && *c) {
+    dos::Error error = dos::Error::None;
+    host = dos::host_path(name, &error);
+    const char drive = host.empty() ? 0 : dos::drive_holding(host);
+    if (error != dos::Error::None || host.empty() || drive == 0 || !dos::inside_drive(drive, host)) {
+      *why = "not a file on a DOS drive";
+      return nullptr;
+    }
+  }
+  int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0) {
+    *why = fd < 0 ? std::strerror(errno) : "not a regular file";
+    if (fd >= 0) close(fd);
+    return nullptr;
+  }
+  return fdopen(fd, "w");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const char* findings_file = nullptr;
@@ -43,9 +81,10 @@ int main(int argc, char** argv) {
   console::goto_xy(0, 24);
   if (findings_file) {
     console::flush();
-    FILE* out = std::fopen(findings_file, "w");
+    std::string why;
+    FILE* out = open_findings(findings_file, &why);
     if (!out) {
-      std::fprintf(stderr, "termcheck: cannot write %s\n", findings_file);
+      std::fprintf(stderr, "termcheck: cannot write %s: %s\n", findings_file, why.c_str());
       return 1;
     }
     for (const std::string& line : termcheck::findings(f)) std::fprintf(out, "%s\n", line.c_str());

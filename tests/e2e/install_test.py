@@ -114,8 +114,9 @@ def main():
 
         drives = os.path.join(work, "drives")
         os.mkdir(drives, 0o711)
-        first_uid = 63000 + 16 * random.randrange(100)
-        server = subprocess.Popen([os.path.join(prefix, "bin/pack-web"), "--port", "0", "--first-uid", str(first_uid)],
+        first_uid = 100000 + 16 * random.randrange(20000)
+        server = subprocess.Popen([os.path.join(prefix, "bin/pack-web"), "--port", "0", "--first-uid", str(first_uid),
+                                   "--drives", drives],
                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd="/",
                                   env={**os.environ, "TMPDIR": drives})
         line = server.stdout.readline().decode()
@@ -131,6 +132,8 @@ def main():
             def interpreters():
                 found = []
                 for d in os.listdir(drives):
+                    if not d.startswith("drive-") or not os.path.isdir(os.path.join(drives, d)):
+                        continue  # the server's own mark beside the drives
                     with open(os.path.join(drives, d, "bin/doscmd"), "rb") as f:
                         found.append(f.read().endswith(MARK))
                 return found

@@ -289,7 +289,10 @@ TEST(ReadOnlyDirectory, TheUnpackerNamesEveryFileAndWritesNone) {
 TEST(FullDisk, TheInstallerGoesOnToItsLastWordsAndLeavesOnlyWholeFiles) {
   PackDrive drive({.installed = false, .distribution = true});
   fs::create_directory(drive.root() + "/DRAVPACK");  // the mount point: "md" finds it there, which is no obstacle
-  SmallDisk disk(drive.root() + "/DRAVPACK", 4 << 20, false);  // the unpacker fits, the pack does not
+  // The unpacker's copy fits, and a megabyte more: a small volume, never
+  // the whole pack (a little over 3 MB).
+  const std::size_t unpacker = fs::file_size(drive.host("ZIP/un.dvk"));
+  SmallDisk disk(drive.root() + "/DRAVPACK", (unpacker + (1 << 20) + 4095) / 4096 * 4096, false);
   SKIP_UNLESS_MOUNTED(disk);
   ProgramRun run(drive, {drive.host("ZIP/dravstall"), {}, drive.host("ZIP"), {}, {}, {}});
   harness::TmuxPane& pane = run.pane();

@@ -255,10 +255,12 @@
       if (typeof event.data === 'string') {
         const m = JSON.parse(event.data);
         if (m.type === 'file') showFile(m.name, m.url);
-        if (m.type === 'busy') ended('busy', 'Busy: every place is taken. Try again in a few minutes.');
+        const told = (why) => why[0].toUpperCase() + why.slice(1) + '.';
+        if (m.type === 'busy') ended('busy', m.reason ? told(m.reason) : 'Busy: every place is taken. Try again in a few minutes.');
+        if (m.type === 'warning' && m.reason) statusLine.textContent = told(m.reason);
         if (m.type === 'ended') {
           const why = m.reason || 'the pack ended';
-          ended(why, why[0].toUpperCase() + why.slice(1) + '.');
+          ended(why, told(why));
         }
         return;
       }

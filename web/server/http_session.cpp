@@ -8,6 +8,24 @@
 #include "tab.h"
 
 namespace web {
+namespace {
+
+// A whole request (its line and headers) within this, or the connection
+// goes: a client that sends a byte now and then holds nothing for long.
+constexpr auto kRequestTime = std::chrono::seconds(5);
+
+}  // namespace
+
+std::string client_address(const std::string& peer, std::string_view forwarded_for, bool trust_proxy) {
+  if (!trust_proxy || forwarded_for.empty()) return peer;
+  auto comma = forwarded_for.rfind(',');
+  std::string_view last = comma == std::string_view::npos ? forwarded_for : forwarded_for.substr(comma + 1);
+  while (!last.empty() && (last.front() == ' ' || last.front() == '\t')) last.remove_prefix(1);
+  while (!last.empty() && (last.back() == ' ' || last.back() == '\t')) last.remove_suffix(1);
+  beast::error_code ec;
+  auto address = asio::ip::make_address(std::string(last), ec);
+  return ec ? peer : address.to_string();
+}
 
 void HttpSession::read() {
   request_ = {};
@@ -16,7 +34,7 @@ void HttpSession::read() {
   // is whole.
   parser_.emplace();
   parser_->body_limit(0);
-  stream_.expires_after(std::chrono::seconds(30));
+  stream_.expires_after(kRequestTime);
   http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
     if (ec == http::error::body_limit) {
       self->request_ = self->parser_->release();
@@ -45,8 +63,11 @@ void HttpSession::handle() {
     if (!origin_allowed(header(http::field::origin), host))
       return send(reply(request_, http::status::forbidden, "text/plain",
                         "only this server's own page opens the pack\n"));
+    auto forwarded = request_["X-Forwarded-For"];
+    std::string client = client_address(connection_->address(), std::string_view(forwarded.data(), forwarded.size()),
+                                        registry_.config.trust_proxy);
     stream_.expires_never();
-    auto tab = std::make_shared<Tab>(stream_.release_socket(), registry_);
+    auto tab = std::make_shared<Tab>(stream_.release_socket(), registry_, std::move(connection_), client);
     tab->start(std::move(request_));
     return;
   }

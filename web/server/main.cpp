@@ -1,8 +1,10 @@
 // pack-web --port PORT [--listen ADDRESS] [--pack DIR]: the pack in a web
 // browser, one private pack for each tab.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,7 +42,10 @@ void usage() {
                "usage: pack-web --port PORT [--listen ADDRESS] [--pack DIR] [--recordings DIR]\n"
                "                [--sessions N] [--idle SECONDS] [--first-uid UID]\n"
                "                [--processes N] [--memory MB] [--cpu SECONDS] [--file-size MB]\n"
-               "                [--drive-size MB] [--screen text|pixels|sixel] [--packs DIR]\n"
+               "                [--drive-size MB] [--drive-files N] [--drives DIR]\n"
+               "                [--lifetime SECONDS] [--per-client N] [--trust-proxy]\n"
+               "                [--connections N] [--client-connections N]\n"
+               "                [--screen text|pixels|sixel] [--packs DIR]\n"
                "Serves the pack at http://ADDRESS:PORT/ (ADDRESS 127.0.0.1 unless given).\n"
                "--pack names an installed pack directory (the one holding dravpack.exe);\n"
                "by default the demo pack of the build (or of the installed prefix) is served.\n"
@@ -99,6 +104,10 @@ int main(int argc, char** argv) {
     if (opt == "--help" || opt == "-h") {
       usage();
       return 0;
+    }
+    if (opt == "--trust-proxy") {
+      config.trust_proxy = true;
+      continue;
     }
     if (i + 1 >= argc) {
       std::fprintf(stderr, "pack-web: %s needs a value\n", opt.c_str());
@@ -165,6 +174,23 @@ int main(int argc, char** argv) {
     } else if (opt == "--drive-size") {
       if (!need(8, 1 << 20)) return 2;
       limits.drive_bytes = static_cast<uint64_t>(n) << 20;
+    } else if (opt == "--drive-files") {
+      if (!need(256, 1 << 24)) return 2;
+      limits.drive_files = static_cast<uint64_t>(n);
+    } else if (opt == "--drives") {
+      config.sandbox.drives = value;
+    } else if (opt == "--lifetime") {
+      if (!need(10, 7 * 86400)) return 2;
+      limits.lifetime_seconds = static_cast<int>(n);
+    } else if (opt == "--per-client") {
+      if (!need(1, 256)) return 2;
+      limits.per_client = static_cast<int>(n);
+    } else if (opt == "--connections") {
+      if (!need(16, 1 << 20)) return 2;
+      limits.connections = static_cast<int>(n);
+    } else if (opt == "--client-connections") {
+      if (!need(4, 1 << 20)) return 2;
+      limits.client_connections = static_cast<int>(n);
     } else {
       std::fprintf(stderr, "pack-web: unknown option %s\n", opt.c_str());
       usage();
@@ -186,13 +212,45 @@ int main(int argc, char** argv) {
                  config.assets.c_str());
     return 1;
   }
+  auto& limits = config.sandbox.limits;
+  std::string why;
+  if (geteuid() == 0 && !web::uids_clear_of_systemd(config.sandbox.first_uid, limits.max_sessions, &why)) {
+    std::fprintf(stderr, "pack-web: %s; choose another --first-uid or fewer --sessions\n", why.c_str());
+    return 2;
+  }
+  // Every connection is a file descriptor, and each session takes a few:
+  // all the system allows, and no more connections than fit in it.
+  struct rlimit files;
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+    getrlimit(RLIMIT_NOFILE, &files);
+  }
+  const long reserve = 64 + 16L * limits.max_sessions;
+  if (static_cast<long>(files.rlim_cur) - reserve < limits.connections) {
+    limits.connections = std::max(16L, static_cast<long>(files.rlim_cur) - reserve);
+    std::fprintf(stderr, "pack-web: %lu file descriptors allowed: at most %d connections at once\n",
+                 static_cast<unsigned long>(files.rlim_cur), limits.connections);
+  }
+  if (config.sandbox.drives.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    config.sandbox.drives = std::string(tmp && *tmp ? tmp : "/tmp") + "/pack-web-drives";
+  }
+  int drives_lock = -1, removed = 0;
+  std::string mount_note;
+  if (!web::open_drives(&config.sandbox, &drives_lock, &removed, &mount_note, &why)) {
+    std::fprintf(stderr, "pack-web: %s\n", why.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "pack-web: drives in %s; removed %d left by an earlier server\n",
+               config.sandbox.drives.c_str(), removed);
+  if (!mount_note.empty()) std::fprintf(stderr, "pack-web: %s\n", mount_note.c_str());
   if (geteuid() == 0) {
     std::fprintf(stderr, "pack-web: sessions run as users %u to %u\n", unsigned(config.sandbox.first_uid),
                  unsigned(config.sandbox.first_uid + static_cast<uid_t>(config.sandbox.limits.max_sessions) - 1));
   } else {
     std::fprintf(stderr, "pack-web: not root, so every session runs as this user; per-session process limits share one count\n");
   }
-  std::string why;
   if (!web::bwrap_works(geteuid() == 0 ? config.sandbox.first_uid : getuid(), &why)) {
     if (!web::is_loopback(config.listen)) {
       std::fprintf(stderr, "pack-web: %s; without a sandbox the pack is served on loopback only\n", why.c_str());

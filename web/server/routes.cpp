@@ -2,8 +2,11 @@
 // the saved applications, and the recordings offered for replay.
 #include "routes.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
-#include <filesystem>
 
 #include "files.h"
 #include "registry.h"
@@ -32,49 +35,59 @@ Response asset(Registry& registry, const Request& request, const std::string& na
   return reply(request, http::status::not_found, "text/plain", "no such file\n");
 }
 
-// /download/TOKEN/NAME: a saved application of the tab with that token.
+// /download/TOKEN/NAME: a saved application of the tab with that token,
+// as it was when it was offered (kept while the tab is open, and a while
+// after its pack has ended).
 Response download(Registry& registry, const Request& request, const std::string& rest) {
+  registry.drop_old_downloads();
   auto slash = rest.find('/');
-  if (slash != std::string::npos) {
-    auto it = registry.tabs.find(rest.substr(0, slash));
-    std::string name;
-    auto tab = it == registry.tabs.end() ? nullptr : it->second.lock();
-    std::string shown;
-    int fd = -1;
-    if (tab && url_unescape(rest.substr(slash + 1), &name) && plain_name(name) &&
-        tab->offered_file(name, &shown, &fd)) {
-      std::string body;
-      read_fd(fd, &body);
-      Response res{http::status::ok, request.version()};
-      res.set(http::field::content_type, "application/octet-stream");
-      res.set(http::field::content_disposition, "attachment; filename=\"" + shown + "\"");
-      res.set(http::field::cache_control, "no-store");
-      res.body() = std::move(body);
-      return res;
+  std::string name;
+  if (slash != std::string::npos && url_unescape(rest.substr(slash + 1), &name) && plain_name(name)) {
+    auto kept = registry.downloads.find(rest.substr(0, slash));
+    if (kept != registry.downloads.end()) {
+      auto file = kept->second.files.find(name);
+      if (file != kept->second.files.end()) {
+        Response res{http::status::ok, request.version()};
+        res.set(http::field::content_type, "application/octet-stream");
+        res.set(http::field::content_disposition, "attachment; filename=\"" + name + "\"");
+        res.set(http::field::cache_control, "no-store");
+        res.body() = file->second;
+        return res;
+      }
     }
   }
   return reply(request, http::status::not_found, "text/plain", "no such application\n");
 }
 
-bool recording_name(const ServerConfig& config, const std::string& name) {
-  return !config.recordings.empty() && plain_name(name) && name.ends_with(".cast");
+// A recording is a regular file in the recordings directory, named
+// NAME.cast; a link, a FIFO or a device is not one.
+bool read_recording(const ServerConfig& config, const std::string& name, std::string* body) {
+  if (config.recordings.empty() || !plain_name(name) || !name.ends_with(".cast")) return false;
+  int dir = open(config.recordings.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  int fd = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  close(dir);
+  if (fd < 0) return false;
+  if (!body) {
+    struct stat st;
+    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    close(fd);
+    return regular;
+  }
+  return read_fd(fd, body);
 }
 
 Response player(Registry& registry, const Request& request, const std::string& name) {
   const ServerConfig& config = registry.config;
   std::string body;
-  std::error_code ec;
-  if (recording_name(config, name) && std::filesystem::is_regular_file(config.recordings + "/" + name, ec) &&
-      read_whole(config.assets + "/play.html", &body))
+  if (read_recording(config, name, nullptr) && read_whole(config.assets + "/play.html", &body))
     return reply(request, http::status::ok, "text/html; charset=utf-8", body);
   return reply(request, http::status::not_found, "text/plain", "no such recording\n");
 }
 
 Response recording(Registry& registry, const Request& request, const std::string& name) {
-  const ServerConfig& config = registry.config;
   std::string body;
-  if (recording_name(config, name) && read_whole(config.recordings + "/" + name, &body))
-    return reply(request, http::status::ok, content_type(name), body);
+  if (read_recording(registry.config, name, &body)) return reply(request, http::status::ok, content_type(name), body);
   return reply(request, http::status::not_found, "text/plain", "no such recording\n");
 }
 

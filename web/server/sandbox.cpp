@@ -6,7 +6,10 @@
 #include <grp.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -25,6 +29,8 @@ namespace web {
 namespace {
 
 constexpr const char* kBwrap = "/usr/bin/bwrap";
+constexpr const char* kDriveSource = "pack-web-drive";  // the mark of our mounts
+constexpr const char* kDrivePrefix = "drive-";
 
 bool chown_tree(const std::string& top, uid_t uid, gid_t gid, std::string* error) {
   if (geteuid() != 0) return true;  // the session runs as the server's user
@@ -91,10 +97,9 @@ void set_limit(int resource, rlim_t value) {
 
 bool make_drive(const SandboxConfig& config, uid_t uid, SessionProcess* session,
                 std::string* error) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/pack-web-XXXXXX";
+  std::string templ = config.drives + "/" + kDrivePrefix + "XXXXXX";
   if (!mkdtemp(templ.data())) {
-    *error = "cannot make a private directory in " + templ + ": " + std::strerror(errno);
+    *error = "cannot make a private directory in " + config.drives + ": " + std::strerror(errno);
     return false;
   }
   session->root = templ;
@@ -102,50 +107,74 @@ bool make_drive(const SandboxConfig& config, uid_t uid, SessionProcess* session,
   session->audio_socket = templ + "/run/audio";
   session->uid = uid;
   session->gid = static_cast<gid_t>(uid);
-  std::error_code ec;
-  fs::create_directory(session->drive, ec);
-  if (!ec) fs::create_directory(templ + "/run", ec);
-  if (!ec) fs::create_directory(templ + "/bin", ec);
-  if (ec) {
-    *error = "cannot make the drive: " + ec.message();
+  if (config.mount_drives) {
+    const Limits& l = config.limits;
+    const std::string options = "size=" + std::to_string(l.drive_bytes) + ",nr_inodes=" +
+                                std::to_string(l.drive_files) + ",mode=0700,uid=" + std::to_string(uid) +
+                                ",gid=" + std::to_string(session->gid);
+    if (mount(kDriveSource, templ.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
+      *error = "cannot mount the drive: " + std::string(std::strerror(errno));
+      rmdir(templ.c_str());
+      session->root.clear();
+      return false;
+    }
+    session->mounted = true;
+  }
+  for (const std::string& dir : {session->drive, templ + "/run", templ + "/bin"}) {
+    if (mkdir(dir.c_str(), 0755) != 0 ||
+        (geteuid() == 0 && lchown(dir.c_str(), session->uid, session->gid) != 0)) {
+      *error = "cannot make " + dir + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  if (geteuid() == 0 && lchown(templ.c_str(), session->uid, session->gid) != 0) {
+    *error = "cannot give " + templ + " to the session user: " + std::strerror(errno);
     return false;
   }
-  if (!copy_pack(config.pack_dir, session->drive + "/DRAVPACK", error)) return false;
-  fs::copy_file(config.interpreter, templ + "/bin/doscmd", ec);
-  if (ec) {
-    *error = "cannot copy the interpreter " + config.interpreter + ": " + ec.message();
-    return false;
-  }
-  chmod((templ + "/bin/doscmd").c_str(), 0755);
+  chmod(templ.c_str(), 0700);
+  return true;
+}
+
+namespace {
+
+// In the session's first process, before it becomes the session user: the
+// pack onto the drive and the programs beside it, all given to the user.
+bool fill_drive(const SandboxConfig& config, const SessionProcess& session, std::string* error) {
+  if (!copy_pack(config.pack_dir, session.drive + "/DRAVPACK", error)) return false;
+  std::vector<std::pair<std::string, std::string>> programs = {{config.interpreter, "doscmd"}};
   std::vector<std::string> tools = config.tools;
-  if (!session->viewed_pack.empty()) {
+  const std::string shown = session.drive + "/PACKS/" + session.viewed_pack;
+  if (!session.viewed_pack.empty()) {
     // The viewer, and the place in the drive where the pack shows,
     // read-only: the sandbox binds the server's file over it; without
     // the sandbox (loopback only) a copy no one may write stands there.
     tools.push_back(config.packview);
-    fs::create_directory(session->drive + "/PACKS", ec);
-    const std::string shown = session->drive + "/PACKS/" + session->viewed_pack;
+    std::error_code ec;
+    fs::create_directory(session.drive + "/PACKS", ec);
     if (!ec && config.use_bwrap) std::ofstream(shown).close();
-    else if (!ec) fs::copy_file(config.packs_dir + "/" + session->viewed_pack, shown, ec);
+    else if (!ec) fs::copy_file(config.packs_dir + "/" + session.viewed_pack, shown, ec);
     if (ec) {
-      *error = "cannot offer the pack " + session->viewed_pack + ": " + ec.message();
+      *error = "cannot offer the pack " + session.viewed_pack + ": " + ec.message();
       return false;
     }
   }
-  for (const auto& tool : tools) {
-    const std::string to = templ + "/bin/" + fs::path(tool).filename().string();
-    fs::copy_file(tool, to, ec);
+  for (const auto& tool : tools) programs.emplace_back(tool, fs::path(tool).filename().string());
+  for (const auto& [from, name] : programs) {
+    const std::string to = session.root + "/bin/" + name;
+    std::error_code ec;
+    fs::copy_file(from, to, ec);
     if (ec) {
-      *error = "cannot copy " + tool + ": " + ec.message();
+      *error = "cannot copy " + from + ": " + ec.message();
       return false;
     }
     chmod(to.c_str(), 0755);
   }
-  if (!chown_tree(templ, session->uid, session->gid, error)) return false;
-  if (!session->viewed_pack.empty()) chmod((session->drive + "/PACKS/" + session->viewed_pack).c_str(), 0444);
-  chmod(templ.c_str(), 0700);
+  if (!chown_tree(session.root, session.uid, session.gid, error)) return false;
+  if (!session.viewed_pack.empty()) chmod(shown.c_str(), 0444);
   return true;
 }
+
+}  // namespace
 
 std::vector<std::string> list_packs(const std::string& packs_dir) {
   std::vector<std::string> out;
@@ -242,6 +271,11 @@ bool start_pack(const SandboxConfig& config, SessionProcess* session, std::strin
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     closefrom(3);
+    std::string fill_error;
+    if (!fill_drive(config, *session, &fill_error)) {
+      dprintf(STDERR_FILENO, "pack-web: %s\r\n", fill_error.c_str());
+      _exit(127);
+    }
     const Limits& l = config.limits;
     set_limit(RLIMIT_AS, l.memory_bytes);
     set_limit(RLIMIT_CPU, l.cpu_seconds);
@@ -292,8 +326,15 @@ void end_session(SessionProcess* session) {
     session->pty = -1;
   }
   if (!session->root.empty()) {
-    std::error_code ec;
-    fs::remove_all(session->root, ec);
+    if (session->mounted) {
+      // Detached at once; the kernel frees it when nothing holds it.
+      umount2(session->root.c_str(), MNT_DETACH);
+      session->mounted = false;
+      rmdir(session->root.c_str());
+    } else {
+      std::error_code ec;
+      fs::remove_all(session->root, ec);
+    }
     session->root.clear();
   }
 }
@@ -324,17 +365,128 @@ bool bwrap_works(uid_t uid, std::string* why) {
   return true;
 }
 
-uint64_t drive_size(const std::string& drive) {
-  uint64_t total = 0;
+DriveUse drive_use(const SessionProcess& session) {
+  DriveUse use;
+  struct statvfs st;
+  if (session.mounted && statvfs(session.root.c_str(), &st) == 0) {
+    use.bytes = static_cast<uint64_t>(st.f_blocks - st.f_bfree) * st.f_frsize;
+    use.files = static_cast<uint64_t>(st.f_files - st.f_ffree);
+  }
+  return use;
+}
+
+namespace {
+
+// Mount points under `dir` of the drives mounted there, from the mount
+// table (octal escapes as the kernel writes them: "\040" for a space).
+std::vector<std::string> our_mounts(const std::string& dir) {
+  std::vector<std::string> found;
+  std::ifstream table("/proc/self/mountinfo");
+  std::string line;
+  while (std::getline(table, line)) {
+    auto dash = line.find(" - ");
+    if (dash == std::string::npos) continue;
+    std::istringstream head(line.substr(0, dash)), tail(line.substr(dash + 3));
+    std::string id, parent, devno, root, point, type, source;
+    head >> id >> parent >> devno >> root >> point;
+    tail >> type >> source;
+    std::string unescaped;
+    for (std::size_t i = 0; i < point.size(); ++i) {
+      if (point[i] == '\\' && i + 3 < point.size()) {
+        unescaped += static_cast<char>(std::stoi(point.substr(i + 1, 3), nullptr, 8));
+        i += 3;
+      } else {
+        unescaped += point[i];
+      }
+    }
+    if (type == "tmpfs" && source == kDriveSource && unescaped.starts_with(dir + "/" + kDrivePrefix))
+      found.push_back(unescaped);
+  }
+  return found;
+}
+
+}  // namespace
+
+bool open_drives(SandboxConfig* config, int* lock_fd, int* removed, std::string* mount_note,
+                 std::string* error) {
+  const std::string& dir = config->drives;
+  *removed = 0;
+  if (mkdir(dir.c_str(), 0711) != 0 && errno != EEXIST) {
+    *error = "cannot make " + dir + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat st;
+  if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
+      (st.st_mode & 022) != 0) {
+    *error = dir + " is not a directory of this user that only it may write";
+    return false;
+  }
+  // The session users pass through it to their own drives.
+  chmod(dir.c_str(), 0711);
+  const std::string lock = dir + "/server.lock";
+  *lock_fd = open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (*lock_fd < 0) {
+    *error = "cannot open " + lock + ": " + std::strerror(errno);
+    return false;
+  }
+  if (flock(*lock_fd, LOCK_EX | LOCK_NB) != 0) {
+    *error = "another pack-web is using " + dir;
+    close(*lock_fd);
+    *lock_fd = -1;
+    return false;
+  }
+  // Held: whatever is here is an earlier server's.
+  for (const std::string& point : our_mounts(dir)) {
+    if (umount2(point.c_str(), MNT_DETACH) == 0) ++*removed;
+  }
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(drive, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    struct stat st;
-    if (lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      total += static_cast<uint64_t>(st.st_blocks) * 512;
+  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(kDrivePrefix)) continue;
+    std::error_code gone;
+    bool was_mounted_here = false;
+    for (const std::string& point : our_mounts(dir)) was_mounted_here |= point == it->path().string();
+    if (was_mounted_here) continue;  // still held (mounted twice): left alone
+    auto count = fs::remove_all(it->path(), gone);
+    if (!gone && count > 1) ++*removed;  // an empty one was a mount point, counted above
+  }
+  if (config->mount_drives) {
+    // Can drives be file systems of their own here? (Root, or not.)
+    std::string probe = dir + "/" + kDrivePrefix + "probe-XXXXXX";
+    if (mkdtemp(probe.data())) {
+      if (mount(kDriveSource, probe.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,nr_inodes=16") == 0) {
+        umount2(probe.c_str(), MNT_DETACH);
+      } else {
+        *mount_note = std::string("cannot mount a file system for each drive (") + std::strerror(errno) +
+                      "): the drives are plain directories, with no cap on their size";
+        config->mount_drives = false;
+      }
+      rmdir(probe.c_str());
     }
   }
-  return total;
+  return true;
+}
+
+bool uids_clear_of_systemd(uid_t first, int count, std::string* why) {
+  struct Range {
+    uint64_t low, high;
+    const char* what;
+  };
+  static const Range ranges[] = {
+      {60001, 60513, "the users of systemd-homed (60001 to 60513)"},
+      {60514, 60577, "the users systemd maps for containers (60514 to 60577)"},
+      {61184, 65519, "systemd's dynamic users (61184 to 65519)"},
+      {65520, 65535, "nobody and the 16-bit -1 (65534, 65535)"},
+      {524288, 4294967295ull, "systemd's container users (524288 and up)"},
+  };
+  const uint64_t low = first, high = static_cast<uint64_t>(first) + static_cast<uint64_t>(count) - 1;
+  for (const Range& r : ranges) {
+    if (low <= r.high && high >= r.low) {
+      *why = "the session users " + std::to_string(low) + " to " + std::to_string(high) + " reach " + r.what;
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace web

@@ -12,6 +12,7 @@ struct ServerConfig {
   unsigned short port = 8080;
   std::string assets;        // the page and the terminal's scripts (flat directory)
   std::string recordings;    // asciicast files offered under /play/ (may be empty)
+  bool trust_proxy = false;  // a client's address is the one its X-Forwarded-For adds last
   SandboxConfig sandbox;
 };
 

@@ -35,7 +35,8 @@ function sh(cmd) {
 // --- the server ----------------------------------------------------------
 // Each run has session users and a directory for the drives of its own, so
 // that two runs on one machine (two checkouts) never meet.
-const firstUid = 61000 + 16 * Math.floor(Math.random() * 500);
+// Clear of the ranges systemd gives out (the server refuses those).
+const firstUid = 100000 + 16 * Math.floor(Math.random() * 20000);
 const drivesDir = fs.mkdtempSync(path.join(os.tmpdir(), 'pack-web-drives-'));
 fs.chmodSync(drivesDir, 0o711);  // the session users pass through to their own drives
 // However this script ends (a failure before the cases too), no server of
@@ -44,7 +45,10 @@ const servers = [];
 process.on('exit', () => { for (const c of servers) if (c.exitCode === null) c.kill('SIGTERM'); });
 function startServer(args) {
   return new Promise((resolve, reject) => {
-    const child = spawn(path.join(build, 'bin/pack-web'), ['--port', '0', '--first-uid', String(firstUid), ...args],
+    // Each server has a directory of drives of its own (it holds it with a lock).
+    const drives = path.join(drivesDir, 'server-' + servers.length);
+    const child = spawn(path.join(build, 'bin/pack-web'), ['--port', '0', '--first-uid', String(firstUid), '--per-client', '16',
+                                                           '--drives', drives, ...args],
                         { stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, TMPDIR: drivesDir } });
     servers.push(child);
     let log = '';
@@ -637,7 +641,7 @@ test('an application named with signs a URL treats apart downloads from its link
   try {
     const page = await openTab(ctx.browser, server.url);
     await waitText(page, 'C:\\DRAVPACK>');
-    const drive = sh(`ls -d ${drivesDir}/pack-web-??????`).trim().split('\n')[0];
+    const drive = sh(`ls -d ${drivesDir}/*/drive-??????`).trim().split('\n')[0];
     const dir = path.join(drive, 'c', 'DRAVPACK', 'dravapp');
     const names = ['A#B.DVK', '{O}`K.DVK', '100%25.DVK', "O'HARA&CO.DVK"];
     const { uid, gid } = fs.statSync(dir);
@@ -698,7 +702,7 @@ test('a tab whose pack has ended offers to start again, and keeps its download l
     const page = await openTab(ctx.browser, server.url);
     await waitText(page, 'C:\\DRAVPACK>');
     // A saved application (as the form leaves it), then the pack ends.
-    const drive = sh(`ls -d ${drivesDir}/pack-web-??????`).trim().split('\n')[0];
+    const drive = sh(`ls -d ${drivesDir}/*/drive-??????`).trim().split('\n')[0];
     const dir = path.join(drive, 'c', 'DRAVPACK', 'dravapp');
     const { uid, gid } = fs.statSync(dir);
     fs.writeFileSync(path.join(dir, 'RIVERS.DVK'), 'an application');
@@ -738,7 +742,7 @@ test('two tabs have separate drives, and a closed tab leaves no process within 5
   const b = await openTab(ctx.browser, ctx.server.url);
   await waitText(a, 'Do you have a sound card?');
   await waitText(b, 'Do you have a sound card?');
-  const drives = sh(`ls -d ${drivesDir}/pack-web-?????? 2>/dev/null`).trim().split('\n').filter(Boolean);
+  const drives = sh(`ls -d ${drivesDir}/*/drive-?????? 2>/dev/null`).trim().split('\n').filter(Boolean);
   if (drives.length < 2) throw new Error('expected two private drives, found: ' + drives.join(' '));
   for (const d of drives) {
     const mode = (fs.statSync(d).mode & 0o777).toString(8);
@@ -752,9 +756,9 @@ test('two tabs have separate drives, and a closed tab leaves no process within 5
   await a.close();
   await b.close();
   const end = Date.now() + 5000;
-  while (Date.now() < end && (sessionUsers() !== '' || sh(`ls -d ${drivesDir}/pack-web-?????? 2>/dev/null`).trim() !== '')) await sleep(100);
+  while (Date.now() < end && (sessionUsers() !== '' || sh(`ls -d ${drivesDir}/*/drive-?????? 2>/dev/null`).trim() !== '')) await sleep(100);
   if (sessionUsers() !== '') throw new Error('left running after 5 s:\n' + sessionUsers());
-  if (sh(`ls -d ${drivesDir}/pack-web-?????? 2>/dev/null`).trim() !== '') throw new Error('a drive was left behind');
+  if (sh(`ls -d ${drivesDir}/*/drive-?????? 2>/dev/null`).trim() !== '') throw new Error('a drive was left behind');
 });
 
 test('a tab that floods its pack with keys holds up no other tab', async (ctx) => {
@@ -812,7 +816,7 @@ test('a visitor reaches nothing outside their drive, and sees no other session',
     // The echo's own line, not the command that was typed.
     if (text.split('\n').some((l) => l.trim() === 'FOUND-A-HOST-FILE')) throw new Error('if exist saw a host file:\n' + text);
     if (/root:|nobody:|pack-web/.test(text)) throw new Error('a host file was shown:\n' + text);
-    const drives = sh(`ls -d ${drivesDir}/pack-web-??????`).trim().split('\n');
+    const drives = sh(`ls -d ${drivesDir}/*/drive-??????`).trim().split('\n');
     for (const d of drives) {
       if (fs.existsSync(path.join(d, 'c', 'STOLEN.TXT')) && fs.readFileSync(path.join(d, 'c', 'STOLEN.TXT'), 'utf8').includes('root:'))
         throw new Error('the host password file was copied onto the drive');
@@ -914,22 +918,30 @@ test('the tab answers as a sixel terminal, and a GIF reaches it as a sixel image
   }
 });
 
-test('a drive filled past its cap ends the session, and its drive goes', async (ctx) => {
-  const server = await startServer(['--pack', ctx.promptPack, '--drive-size', '20']);
+test('a full drive says so to its visitor alone, holds no more than its cap, and goes with the tab', async (ctx) => {
+  // The pack and its programs take some 31 MB of it.
+  const server = await startServer(['--pack', ctx.promptPack, '--drive-size', '40']);
   try {
     const page = await openTab(ctx.browser, server.url);
     await waitText(page, 'C:\\DRAVPACK>');
-    await type(page, 'md \\FILL');
+    for (const line of ['md \\FILL', 'copy dravmodz\\*.* \\FILL', 'md \\MORE', 'copy dravmodz\\*.* \\MORE']) {
+      await type(page, line);
+      await press(page, 'Enter');
+    }
+    await waitText(page, 'Insufficient disk space', 20000);
+    const drive = sh(`ls -d ${drivesDir}/*/drive-??????`).trim().split('\n')[0];
+    const used = Number(sh(`df -B1 --output=used ${drive} | tail -1`).trim());
+    if (!(used > 0 && used <= 40 << 20)) throw new Error('the drive holds ' + used + ' bytes against a 40 MB cap');
+    // The session goes on.
+    await type(page, 'echo STILL-HERE');
     await press(page, 'Enter');
-    await type(page, 'copy dravmodz\\*.* \\FILL');
-    await press(page, 'Enter');
-    await waitFor(page, () => window.pack.stats.ended !== null, 'the session to end', 20000);
-    const reason = await page.evaluate(() => window.pack.stats.ended);
-    if (!/drive is full/.test(reason)) throw new Error('the session ended so: ' + reason);
-    const end = Date.now() + 5000;
-    while (Date.now() < end && sh(`ls -d ${drivesDir}/pack-web-?????? 2>/dev/null`).trim() !== '') await sleep(100);
-    if (sh(`ls -d ${drivesDir}/pack-web-?????? 2>/dev/null`).trim() !== '') throw new Error('the full drive was left behind');
+    await waitFor(page, () => document.querySelector('.xterm-rows').innerText.split('\n').some((l) => l.trim() === 'STILL-HERE'),
+                  'the echo after the full drive');
+    ctx.note('a 40 MB drive, filled: ' + (used / 1048576).toFixed(1) + ' MB used');
     await page.close();
+    const end = Date.now() + 5000;
+    while (Date.now() < end && sh(`ls -d ${drivesDir}/*/drive-?????? 2>/dev/null`).trim() !== '') await sleep(100);
+    if (sh(`ls -d ${drivesDir}/*/drive-?????? 2>/dev/null`).trim() !== '') throw new Error('the drive was left behind');
   } finally {
     server.child.kill('SIGTERM');
   }
@@ -1055,7 +1067,7 @@ test('the server listens on loopback only unless --listen says otherwise', async
     // Whatever a failed case left open is closed before the next.
     for (const p of await browser.pages()) await p.close();
     const end = Date.now() + 5000;
-    while (Date.now() < end && (sessionUsers() !== '' || sh(`ls -d ${drivesDir}/pack-web-?????? 2>/dev/null`).trim() !== ''))
+    while (Date.now() < end && (sessionUsers() !== '' || sh(`ls -d ${drivesDir}/*/drive-?????? 2>/dev/null`).trim() !== ''))
       await sleep(100);
   }
   await browser.close();

@@ -19,7 +19,8 @@ import threading
 import time
 
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
-FIRST_UID = 62000 + 16 * random.randrange(200)
+# Clear of the ranges systemd gives out (the server refuses those).
+FIRST_UID = 100000 + 16 * random.randrange(20000)
 DRIVES = tempfile.mkdtemp(prefix="pack-web-conn-")
 os.chmod(DRIVES, 0o711)  # the session users pass through to their own drives
 WORK = tempfile.mkdtemp(prefix="pack-web-conn-work-")
@@ -31,13 +32,17 @@ shutil.copy(os.path.join(BUILD, "bin/doscmd"), os.path.join(PROMPT_PACK, "dravpa
 
 
 class Server:
-    def __init__(self, *args, files=None):
+    started = 0
+
+    def __init__(self, *args, files=None, drives=None):
+        Server.started += 1
+        self.drives = drives or os.path.join(DRIVES, "server-%d" % Server.started)
         def limit_files():
             if files:
                 resource.setrlimit(resource.RLIMIT_NOFILE, (files, files))
         self.proc = subprocess.Popen(
             [os.path.join(BUILD, "bin/pack-web"), "--port", "0", "--first-uid", str(FIRST_UID),
-             "--pack", PROMPT_PACK, *args],
+             "--pack", PROMPT_PACK, "--drives", self.drives, "--per-client", "16", *args],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, env={**os.environ, "TMPDIR": DRIVES},
             preexec_fn=limit_files)
         self.log = ""
@@ -92,13 +97,17 @@ def session_processes():
 
 
 def drives_left():
-    return [n for n in os.listdir(DRIVES) if n.startswith("pack-web-")]
+    """Paths of the sessions' drives of every server (each has a directory of its own)."""
+    return sorted(os.path.join(DRIVES, d, n) for d in os.listdir(DRIVES) if os.path.isdir(os.path.join(DRIVES, d))
+                  for n in os.listdir(os.path.join(DRIVES, d)) if n.startswith("drive-"))
 
 
 # --- a WebSocket client, by hand, so that it can misbehave -----------------
-def connect(port, headers=None, rcvbuf=None):
-    """Opens /ws; gives (socket, status, response head)."""
+def connect(port, headers=None, rcvbuf=None, src=None):
+    """Opens /ws (from the loopback address src); gives (socket, status, response head)."""
     s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    if src:
+        s.bind((src, 0))
     if rcvbuf:
         s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, rcvbuf)
     s.settimeout(10)
@@ -167,6 +176,29 @@ def read_until_close(s, seconds=15):
     raise AssertionError("no close within %d s" % seconds)
 
 
+def next_text(s, seconds=15):
+    """The next text message (None at the close)."""
+    end = time.time() + seconds
+    while time.time() < end:
+        op, payload = read_frame(s)
+        if op == 8:
+            return None
+        if op == 1:
+            return payload.decode()
+    raise AssertionError("no text message within %d s" % seconds)
+
+
+def save_application(name=b"RIVERS.DVK", body=b"\x03" + b"\0" * 200):
+    """What the form does when it saves: a new .DVK file in the drive's dravapp."""
+    drive = os.path.join(drives_left()[0], "c", "DRAVPACK", "dravapp")
+    path = os.path.join(drive, name.decode())
+    with open(path, "wb") as f:
+        f.write(body)
+    st = os.stat(drive)
+    os.chown(path, st.st_uid, st.st_gid)
+    return path
+
+
 def wait_prompt(s, seconds=15):
     screen = b""
     end = time.time() + seconds
@@ -179,8 +211,8 @@ def wait_prompt(s, seconds=15):
     return screen
 
 
-def http_get(port, path, host=None, timeout=5):
-    s = socket.create_connection(("127.0.0.1", port), timeout=timeout)
+def http_get(port, path, host=None, timeout=5, src=None):
+    s = socket.create_connection(("127.0.0.1", port), timeout=timeout, source_address=(src, 0) if src else None)
     s.sendall(("GET %s HTTP/1.1\r\nHost: %s\r\nConnection: close\r\n\r\n"
                % (path, host or "127.0.0.1:%d" % port)).encode())
     data = b""
@@ -287,12 +319,12 @@ def a_client_that_stops_reading_or_never_answers_the_close_is_let_go(server):
 
 
 @case
-def a_saved_application_swapped_for_a_fifo_stalls_nothing(server):
+def a_saved_application_swapped_for_a_fifo_stalls_nothing_and_downloads_as_saved(server):
     s, status, _ = connect(server.port)
     assert status == 101, status
     wait_prompt(s)
     # The pack saves an application: a new file in its dravapp directory.
-    drive = os.path.join(DRIVES, drives_left()[0], "c", "DRAVPACK", "dravapp")
+    drive = os.path.join(drives_left()[0], "c", "DRAVPACK", "dravapp")
     path = os.path.join(drive, "RIVERS.DVK")
     with open(path, "wb") as f:
         f.write(b"\x03" + b"\0" * 200)
@@ -313,7 +345,7 @@ def a_saved_application_swapped_for_a_fifo_stalls_nothing(server):
 
     def download():
         try:
-            result["status"] = http_get(server.port, url, timeout=4)[0]
+            result["status"], result["data"] = http_get(server.port, url, timeout=4)
         except OSError as e:
             result["status"] = repr(e)
     t = threading.Thread(target=download, daemon=True)
@@ -331,8 +363,11 @@ def a_saved_application_swapped_for_a_fifo_stalls_nothing(server):
     except OSError:
         pass
     s.close()
-    if status != 200 or result.get("status") != 404:
-        raise AssertionError("with the FIFO, the download gave %s and the page %s" % (result.get("status"), status))
+    # The download is what was saved when it was offered.
+    saved = result.get("data", b"").endswith(b"\r\n\r\n\x03" + b"\0" * 200)
+    if status != 200 or result.get("status") != 200 or not saved:
+        raise AssertionError("with the FIFO, the download gave %s (the saved file: %s) and the page %s"
+                             % (result.get("status"), saved, status))
 
 
 @case
@@ -409,6 +444,250 @@ def the_server_stopped_by_a_signal_leaves_no_process_drive_or_terminal(server):
         if session_processes() or drives_left() or one.proc.returncode != 0:
             raise AssertionError("%s: pack-web ended with %s and left %s and the drives %s" % (
                 sig.name, one.proc.returncode, session_processes(), drives_left()))
+
+
+@case
+def a_refused_visitor_reads_why_and_the_log_names_every_client(_):
+    one = Server("--per-client", "1")
+    proxied = Server("--per-client", "1", "--trust-proxy")
+    try:
+        first, status, _ = connect(one.port)
+        assert status == 101, status
+        wait_prompt(first)
+        second, status, _ = connect(one.port)
+        assert status == 101, status
+        why = json_or_none(next_text(second))
+        if not why or why.get("type") != "busy" or "a pack open already" not in why.get("reason", ""):
+            raise AssertionError("the second tab of one address read %r" % why)
+        # Another address is another visitor.
+        other, status, _ = connect(one.port, src="127.0.0.2")
+        assert status == 101, status
+        wait_prompt(other)
+        one.logged(r"refused a session for 127\.0\.0\.1: your address has a pack open")
+        one.logged(r"session \w+ started for 127\.0\.0\.2")
+        for c in (first, second, other):
+            c.close()
+        one.logged(r"session \w+ for 127\.0\.0\.2 ended: tab closed")
+        # Behind a trusted proxy the visitor is the address it forwards last.
+        tabs = []
+        for forwarded in ("10.0.0.1", "203.0.113.9, 10.0.0.2"):
+            t, status, _ = connect(proxied.port, {"X-Forwarded-For": forwarded})
+            assert status == 101, status
+            wait_prompt(t)
+            tabs.append(t)
+        again, status, _ = connect(proxied.port, {"X-Forwarded-For": "10.0.0.1"})
+        why = json_or_none(next_text(again))
+        if not why or why.get("type") != "busy":
+            raise AssertionError("a second tab forwarded for 10.0.0.1 read %r" % why)
+        proxied.logged(r"session \w+ started for 10\.0\.0\.2")
+        proxied.logged(r"refused a session for 10\.0\.0\.1")
+        for t in tabs + [again]:
+            t.close()
+    finally:
+        one.stop()
+        proxied.stop()
+
+
+def json_or_none(text):
+    import json
+    return json.loads(text) if text else None
+
+
+@case
+def a_tab_that_only_sends_resizes_ends_at_its_idle_time(_):
+    idle = Server("--idle", "2")
+    try:
+        s, status, _ = connect(idle.port)
+        assert status == 101, status
+        wait_prompt(s)
+        t0 = time.time()
+        ended = None
+        s.settimeout(0.3)
+        while ended is None and time.time() - t0 < 8:
+            send_frame(s, b"R" + struct.pack("<HH", 80 + int(time.time() * 10) % 3, 25))
+            try:
+                op, payload = read_frame(s)
+            except socket.timeout:
+                continue
+            if op == 1 and '"ended"' in payload.decode():
+                ended = time.time() - t0
+        s.close()
+        if ended is None or not 1.5 < ended < 4.5:
+            raise AssertionError("a tab sending only resizes ended after %s s (idle time 2 s)" % ended)
+        idle.logged(r"ended: idle")
+    finally:
+        idle.stop()
+
+
+@case
+def a_session_warns_before_its_lifetime_is_up_and_then_ends(_):
+    short = Server("--lifetime", "10")
+    try:
+        s, status, _ = connect(short.port)
+        assert status == 101, status
+        t0 = time.time()
+        wait_prompt(s)
+        s.settimeout(0.5)
+        seen = {}
+        while "ended" not in seen and time.time() - t0 < 15:
+            send_frame(s, b"K ")  # a visitor who is there
+            try:
+                op, payload = read_frame(s)
+            except socket.timeout:
+                continue
+            if op == 1:
+                m = json_or_none(payload.decode())
+                seen.setdefault(m["type"], (time.time() - t0, m.get("reason", "")))
+        s.close()
+        warned, ended = seen.get("warning"), seen.get("ended")
+        if not warned or not ended or not 4 < warned[0] < 7 or not 9 < ended[0] < 12 or "time is up" not in ended[1]:
+            raise AssertionError("with a lifetime of 10 s: %r" % seen)
+    finally:
+        short.stop()
+
+
+def refused_answer(port, src=None):
+    """What a connection that is refused reads (it sends nothing)."""
+    s = socket.create_connection(("127.0.0.1", port), timeout=3, source_address=(src, 0) if src else None)
+    data = b""
+    while True:
+        chunk = s.recv(4096)
+        if not chunk:
+            break
+        data += chunk
+    s.close()
+    return (int(data.split(b" ", 2)[1]) if data.startswith(b"HTTP/") else 0), data
+
+
+@case
+def connections_are_capped_in_all_and_by_address_and_slow_requests_are_let_go(_):
+    capped = Server("--connections", "16", "--client-connections", "4")
+    try:
+        held = [socket.create_connection(("127.0.0.1", capped.port)) for _ in range(4)]
+        # One more from that address is told so at once, and closed.
+        status, data = refused_answer(capped.port)
+        if status != 503 or b"too many connections from this address" not in data:
+            raise AssertionError("a fifth connection from one address: %d %r" % (status, data[-80:]))
+        # Another address is served meanwhile.
+        status, _ = http_get(capped.port, "/", src="127.0.0.2")
+        if status != 200:
+            raise AssertionError("another address got %d" % status)
+        # In all: sixteen at once, from as many addresses.
+        crowd = [socket.create_connection(("127.0.0.1", capped.port), source_address=("127.0.1.%d" % i, 0))
+                 for i in range(1, 13)]
+        time.sleep(0.2)
+        status, data = refused_answer(capped.port, src="127.0.2.1")
+        if status != 503 or b"as many connections as it takes" not in data:
+            raise AssertionError("a seventeenth connection: %d %r" % (status, data[-80:]))
+        capped.logged(r"refused 1 connection of 127\.0\.0\.1: too many connections from this address")
+        # None of them sent a whole request: within a few seconds they are closed.
+        t0 = time.time()
+        for c in held + crowd:
+            c.settimeout(10)
+            if c.recv(1) != b"":
+                raise AssertionError("a connection that sent nothing got an answer")
+        waited = time.time() - t0
+        for c in held + crowd:
+            c.close()
+        if waited > 7:
+            raise AssertionError("connections without a request were closed after %.1f s" % waited)
+        status, _ = http_get(capped.port, "/", timeout=3)
+        if status != 200:
+            raise AssertionError("after the crowd the page gave %d" % status)
+    finally:
+        capped.stop()
+
+
+@case
+def a_server_killed_and_started_again_leaves_no_drive_of_the_one_killed(_):
+    drives = os.path.join(DRIVES, "killed")
+    killed = Server(drives=drives)
+    clients = []
+    for _ in range(2):
+        s, status, _ = connect(killed.port)
+        assert status == 101, status
+        wait_prompt(s)
+        clients.append(s)
+    killed.stop(signal.SIGKILL)
+    for c in clients:
+        c.close()
+    left = [d for d in drives_left() if d.startswith(drives)]
+    if len(left) != 2:
+        raise AssertionError("the killed server's drives: %s" % left)
+    again = Server(drives=drives)
+    try:
+        again.logged(r"removed 2 left by an earlier server")
+        mounts = [l for l in open("/proc/self/mountinfo") if drives in l]
+        left = [d for d in drives_left() if d.startswith(drives)]
+        if left or mounts:
+            raise AssertionError("left after the new start: %s %s" % (left, mounts))
+        # And the killed server's sessions went with it.
+        end = time.time() + 5
+        while time.time() < end and session_processes():
+            time.sleep(0.1)
+        if session_processes():
+            raise AssertionError("still running: %s" % session_processes())
+        # A second server on the same drives is refused (it would remove the first's).
+        second = subprocess.run([os.path.join(BUILD, "bin/pack-web"), "--port", "0", "--first-uid", str(FIRST_UID),
+                                 "--pack", PROMPT_PACK, "--drives", drives], capture_output=True, text=True, timeout=10)
+        if second.returncode == 0 or "another pack-web is using" not in second.stderr:
+            raise AssertionError("a second server on one drives directory: %d %s" % (second.returncode, second.stderr))
+    finally:
+        again.stop()
+
+
+@case
+def recordings_are_regular_files_only(_):
+    casts = os.path.join(WORK, "casts")
+    os.makedirs(casts, exist_ok=True)
+    with open(os.path.join(casts, "good.cast"), "w") as f:
+        f.write('{"version": 2, "width": 80, "height": 25}\n')
+    os.symlink("/etc/hostname", os.path.join(casts, "link.cast"))
+    os.mkfifo(os.path.join(casts, "fifo.cast"))
+    os.mkdir(os.path.join(casts, "dir.cast"))
+    played = Server("--recordings", casts)
+    try:
+        table = [("/casts/good.cast", 200), ("/play/good.cast", 200), ("/casts/link.cast", 404),
+                 ("/play/link.cast", 404), ("/casts/fifo.cast", 404), ("/play/fifo.cast", 404),
+                 ("/casts/dir.cast", 404), ("/casts/none.cast", 404)]
+        got = [(path, http_get(played.port, path, timeout=3)[0]) for path, _ in table]
+        if got != table:
+            raise AssertionError("recordings answered %s" % got)
+    finally:
+        played.stop()
+
+
+@case
+def a_saved_application_downloads_after_its_pack_has_ended(server):
+    s, status, _ = connect(server.port)
+    assert status == 101, status
+    wait_prompt(s)
+    save_application()
+    offer = json_or_none(next_text(s))
+    if not offer or offer.get("type") != "file":
+        raise AssertionError("no download was offered: %r" % offer)
+    send_frame(s, b"Kexit\r")
+    ended = json_or_none(next_text(s))
+    if not ended or ended.get("type") != "ended":
+        raise AssertionError("after exit: %r" % ended)
+    # The drive is gone, the tab stays connected, and the download answers.
+    end = time.time() + 5
+    while time.time() < end and drives_left():
+        time.sleep(0.1)
+    s.settimeout(1)
+    try:
+        op, _ = read_frame(s)
+        raise AssertionError("the tab with a download was closed (%d)" % op)
+    except socket.timeout:
+        pass
+    status, data = http_get(server.port, offer["url"])
+    s.close()
+    time.sleep(0.3)
+    after_close, _ = http_get(server.port, offer["url"])
+    if drives_left() or status != 200 or not data.endswith(b"\x03" + b"\0" * 200) or after_close != 200:
+        raise AssertionError("after the end: drives %s, download %d, after the tab closed %d"
+                             % (drives_left(), status, after_close))
+    server.logged(r"ended: the pack ended with status 0")
 
 
 def main():

@@ -106,6 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         CanvasCase{"clear_blanks_the_window", 80, lines(40) + "\x1B[44m\x1B[2J", 16, 5, ' ', 0x17, 0},
         // A row scrolled in takes the current background.
         CanvasCase{"scrolled_in_row_in_the_background", 80, "\x1B[41m" + lines(25), 25, 70, ' ', 0x47, 0},
+        // SGR 90-107 are not ANSI.SYS's: nothing changes.
+        CanvasCase{"bright_sgr_ignored", 80, "\x1B[33m\x1B[94;101mz", 0, 0, 'z', 0x06, 0},
         // The cursor never goes above the window.
         CanvasCase{"cursor_up_stops_at_the_window", 80, lines(30) + "\x1B[99Aq", 6, 0, 'q', 0x07, 0}),
     [](const testing::TestParamInfo<CanvasCase>& i) { return std::string(i.param.name); });

@@ -8,7 +8,12 @@ system of the process and its threads). The cells both draw for the first
 frame of every corpus GIF are compared (colours and symbols, without the
 cursor moves).
 
-Usage: gif_frames.py BUILD_DIR"""
+Then the first frame of a large animation (the corpus animation's frames
+at four times their size, written by PIL), ours against chafa's in turn,
+and, with PACK_BENCH_BEFORE (a build of the tree before), that build's in
+the same turns.
+
+Usage: gif_frames.py BUILD_DIR      PACK_BENCH_BEFORE=OTHER_BUILD_DIR (optional)"""
 import os
 import re
 import statistics
@@ -80,5 +85,42 @@ def main():
                          f"{ours / peer:.2f}x", "<= 1.0x" if k == 0 else "no more than chafa's")
 
 
+def large_first_frame(render, pairs):
+    """The first frame of a large animation: ours, chafa's (and the build
+    before's) in turn."""
+    import tempfile
+    from PIL import Image, ImageSequence
+    src = Image.open(os.path.join(CORPUS, "chi.gif"))
+    frames = []
+    for f in ImageSequence.Iterator(src):
+        big = f.convert("RGB").resize((f.width * 4, f.height * 4), Image.NEAREST).quantize(256)
+        big.info = {}
+        frames.append(big)
+    before = os.environ.get("PACK_BENCH_BEFORE")
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "large.gif")
+        frames[0].save(path, save_all=True, append_images=frames[1:], duration=80, loop=0)
+        size = "80x25"
+        runs = {"ours": [render, path, "symbols"], "chafa": CHAFA + ["-s", size, "--animate", "off", path]}
+        if before:
+            runs["before"] = [os.path.join(os.path.abspath(before), "bin", "picture_render"), path, "symbols"]
+        times = {k: [] for k in runs}
+        for _ in range(pairs):
+            for k, cmd in runs.items():  # in turn
+                times[k].append(run(cmd)[0])
+        w, h = frames[0].size
+        what = f"first frame of a large animated GIF ({w}x{h}, {len(frames)} frames, {os.path.getsize(path) // 1024} KB)"
+        print(what + ": " + ", ".join(f"{k} {benchlib.span(v, ' ms', 1000)}" for k, v in times.items()))
+        benchlib.row(f"{what}, wall time", benchlib.span(times["ours"], " ms", 1000),
+                     "chafa " + benchlib.span(times["chafa"], " ms", 1000),
+                     f"{benchlib.ratio_of(times['ours'], times['chafa']):.2f}x", "<= 1.0x")
+        if before:
+            benchlib.row(f"{what}, wall time (peer: the build before)", benchlib.span(times["ours"], " ms", 1000),
+                         benchlib.span(times["before"], " ms", 1000),
+                         f"{benchlib.ratio_of(times['ours'], times['before']):.2f}x", "")
+
+
 if __name__ == "__main__":
     main()
+    large_first_frame(os.path.join(os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "..", "..", "build")), "bin", "picture_render"),
+                      7 if benchlib.quick() else 15)

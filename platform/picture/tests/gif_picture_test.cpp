@@ -281,7 +281,11 @@ const GifDamage kGifDamage[] = {
     {"no_colour_table", [](auto& b) {
        b[10] &= 0x7F;  // the global table is declared away; its bytes become a stray block
      }, "unknown block before the first picture"},
-    {"bad_code_size", [](auto& b) { b[kFirstImage + 10] = 12; }, "bad code size"},
+    // A code size unlike the one the data was written with: PIL calls the
+    // stream broken, chafa draws nothing.
+    {"code_size_unlike_its_data", [](auto& b) { b[kFirstImage + 10] = 12; }, "damaged picture data"},
+    // Past LZW's 12 bits: PIL and chafa refuse it too.
+    {"bad_code_size", [](auto& b) { b[kFirstImage + 10] = 13; }, "bad code size"},
     {"no_pictures", [](auto& b) { b.resize(13 + 48); b.push_back(0x3B); }, "holds no picture"},
     {"damaged_lzw_data", [](auto& b) {
        for (std::size_t i = kFirstImage + 12; i < kFirstImage + 40; ++i) b[i] = 0xFF;
@@ -327,6 +331,141 @@ TEST(GifDamage, EveryTruncationIsRefusedOrWhole) {
       EXPECT_FALSE(error.empty()) << "cut at " << n;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// --- Files other viewers show ---------------------------------------------
+
+// One picture of `w` x `h` whose LZW data sends every pixel as a plain code
+// of the given minimum code size (a clear code before the table would grow
+// the codes), after `extensions`: what some encoders write.
+std::vector<uint8_t> plain_coded_gif(int w, int h, const std::vector<uint8_t>& pixels, int code_size,
+                                     const std::vector<uint8_t>& extensions = {}) {
+  std::vector<uint8_t> out = {'G', 'I', 'F', '8', '9', 'a', static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8),
+                              static_cast<uint8_t>(h), static_cast<uint8_t>(h >> 8), 0x83, 0, 0};
+  for (int i = 0; i < 16; ++i) out.insert(out.end(), {static_cast<uint8_t>(i * 16), static_cast<uint8_t>(i * 5), 200});
+  out.insert(out.end(), extensions.begin(), extensions.end());
+  out.insert(out.end(), {0x2C, 0, 0, 0, 0, static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8),
+                         static_cast<uint8_t>(h), static_cast<uint8_t>(h >> 8), 0, static_cast<uint8_t>(code_size)});
+  const int clear = 1 << code_size, width = code_size + 1;
+  std::vector<int> codes = {clear};
+  int next = clear + 2;
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    codes.push_back(pixels[i]);
+    if (codes.size() > 2 && codes[codes.size() - 2] != clear) ++next;
+    if (next >= (1 << width) - 1) {
+      codes.push_back(clear);
+      next = clear + 2;
+    }
+  }
+  codes.push_back(clear + 1);
+  std::vector<uint8_t> packed;
+  uint32_t acc = 0;
+  int bits = 0;
+  for (int c : codes) {
+    acc |= static_cast<uint32_t>(c) << bits;
+    for (bits += width; bits >= 8; bits -= 8, acc >>= 8) packed.push_back(static_cast<uint8_t>(acc));
+  }
+  if (bits > 0) packed.push_back(static_cast<uint8_t>(acc));
+  for (std::size_t at = 0; at < packed.size(); at += 255) {
+    const std::size_t n = std::min<std::size_t>(255, packed.size() - at);
+    out.push_back(static_cast<uint8_t>(n));
+    out.insert(out.end(), packed.begin() + static_cast<long>(at), packed.begin() + static_cast<long>(at + n));
+  }
+  out.insert(out.end(), {0, 0x3B});
+  return out;
+}
+
+// PIL's pixels of a GIF file (Debian's python3-pil), as palette indexes.
+std::string pil_pixels(const std::string& path) {
+  const std::string command = "/usr/bin/python3 -c 'import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+                              "im.load(); print(\",\".join(map(str, im.getdata())))' '" + path + "' 2>&1";
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+struct ShownGif {
+  const char* name;
+  int code_size;
+  std::vector<uint8_t> extensions;
+};
+
+TEST(GifOthersShow, CodeSizesPastEightAndEmptyExtensionsAreShown) {
+  const int w = 21, h = 7;
+  std::vector<uint8_t> pixels(w * h);
+  for (int i = 0; i < w * h; ++i) pixels[i] = static_cast<uint8_t>((i * 7 + i / w) % 16);
+  const ShownGif cases[] = {
+      // The minimum code sizes other encoders write for 16 colours.
+      {"code_size_9", 9, {}},
+      {"code_size_10", 10, {}},
+      {"code_size_11", 11, {}},
+      {"code_size_12", 12, {}},
+      {"code_size_4", 4, {}},
+      // A comment with no data at all, only its terminator: giflib's
+      // DGifSlurp then reads the next block's introducer as data ("Wrong
+      // record type detected").
+      {"empty_comment", 4, {0x21, 0xFE, 0x00}},
+      {"empty_comment_then_one", 9, {0x21, 0xFE, 0x00, 0x21, 0xFE, 0x01, 'x', 0x00}},
+  };
+  const std::string dir = testing::TempDir();
+  std::string want;
+  for (uint8_t p : pixels) want += (want.empty() ? "" : ",") + std::to_string(p);
+  for (const ShownGif& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> bytes = plain_coded_gif(w, h, pixels, c.code_size, c.extensions);
+    const std::string path = dir + "/pack-" + c.name + ".gif";
+    {
+      std::FILE* f = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      std::fwrite(bytes.data(), 1, bytes.size(), f);
+      std::fclose(f);
+    }
+    EXPECT_EQ(pil_pixels(path), want) << "PIL shows it";
+    GifPicture g;
+    std::string error;
+    ASSERT_TRUE(g.open(bytes, error)) << error;
+    ASSERT_TRUE(g.next_frame());
+    for (int i = 0; i < w * h; ++i) {
+      const uint8_t* px = g.canvas().at(i % w, i / w);
+      ASSERT_EQ(px[0], pixels[i] * 16) << "pixel " << i;
+      ASSERT_EQ(px[1], pixels[i] * 5) << "pixel " << i;
+    }
+    std::remove(path.c_str());
+  }
+}
+
+// Only the first frame is decoded before it shows: a damaged later one
+// ends the animation there, the frames before it play.
+TEST(GifOthersShow, ADamagedLaterFrameEndsTheAnimationBeforeIt) {
+  std::vector<FrameToWrite> frames = {frame_at(0, 0, 20, 10, 16, 0), frame_at(2, 2, 10, 6, 16, 3),
+                                      frame_at(1, 1, 12, 6, 16, 5)};
+  std::vector<uint8_t> bytes = gif_test::write_gif(20, 10, gif_test::test_palette(16, 1), 0, frames);
+  // The third picture's first data sub-block, all ones: codes past the table.
+  std::size_t third = 0;
+  for (std::size_t i = bytes.size() - 2, seen = 0; i > 13; --i)
+    if (bytes[i] == 0x2C && bytes[i - 1] == 0x00 && ++seen == 1) { third = i; break; }
+  ASSERT_GT(third, 0u);
+  for (std::size_t i = third + 12; i < third + 24 && i < bytes.size() - 2; ++i) bytes[i] = 0xFF;
+  GifPicture g;
+  std::string error;
+  ASSERT_TRUE(g.open(bytes, error)) << error;
+  EXPECT_EQ(g.frame_count(), 3) << "as the file says, until the third is decoded";
+  EXPECT_TRUE(g.next_frame());
+  EXPECT_TRUE(g.next_frame());
+  EXPECT_FALSE(g.next_frame());
+  EXPECT_EQ(g.frame_count(), 2);
+  g.rewind();
+  EXPECT_TRUE(g.next_frame()) << "the two play again";
 }
 
 }  // namespace
