@@ -1,13 +1,14 @@
 #!/usr/bin/python3
 """doscmd's file commands on directories of 1,000, 10,000 and 100,000
-files, each against the least a program can do for the same job
+files (30,000 in the shorter form), each against the least a program can do for the same job
 (bench/file_loops.c: the names read once, then one loop of system calls),
 in turn, A B A B:
   ren *.a *.b       against a loop of rename(2)      goal <= 2.0x, linear
   copy *.b \\DST     against a read/write loop        goal <= 2.0x
   del *.b           against a loop of unlink(2)      goal <= 1.1x, linear
   dir               against ls -l                    linear
-and copy of one 1 GB file against cp (copy_file_range). The files hold
+and copy of one 1 GB file (256 MB in the shorter form) against cp
+(copy_file_range). The files hold
 slices of the corpus (ANSI art, GIF, modules, FLI), 0 to 4 KB each; the
 copies are compared with their sources.
 
@@ -67,7 +68,9 @@ def main():
     loops = os.path.join(build, "bin", "file_loops")
     data = corpus_bytes()
     quick = benchlib.quick()
-    sizes = [(1000, 3), (10000, 3), (100000, 2)] if quick else [(1000, 5), (10000, 5), (100000, 3)]
+    # The shorter form: the same commands over a range of 30 times, not 100
+    # (most of the time went on making, syncing and removing 100,000 files).
+    sizes = [(1000, 3), (10000, 3), (30000, 2)] if quick else [(1000, 5), (10000, 5), (100000, 3)]
     work = tempfile.mkdtemp(prefix="file-commands-", dir=os.environ.get("PACK_BENCH_TMP"))
     env = dict(os.environ, DOS_DRIVE_C=work)
     env.pop("PACK_CONSOLE", None)
@@ -145,7 +148,7 @@ def main():
         # One 1 GB file: copy against cp, in turn.
         empty(src)
         big = os.path.join(src, "BIG.DAT")
-        size = 1024 * 1024 * 1024
+        size = (256 if quick else 1024) * 1024 * 1024
         with open(big, "wb") as f:
             chunk = (data * (1 + (1 << 24) // len(data)))[:1 << 24]
             for _ in range(size // len(chunk)):

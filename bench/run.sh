@@ -55,6 +55,7 @@ benches=(
   installer/bench/dravstall_memory.sh
   platform/audio/bench/player_bench.py
   platform/dmp/bench/live_cpu_bench.py
+  platform/dmp/bench/sound_server_bench.py
   platform/picture/bench/gif_frames.py
   platform/picture/bench/gif_playing.sh
   platform/picture/bench/picture_bench.sh
@@ -67,6 +68,7 @@ programs=(
   "artbrowser/bench/gifs_memory.cpp artbrowser/bench/gifs_memory.sh"
   "bench/runcommand_bench.cpp bench/startup.sh"
   "bench/spawn_pair.cpp bench/startup.sh"
+  "bench/static_noop.cpp bench/startup.sh"
   "platform/picture/bench/picture_bench.cpp platform/picture/bench/picture_bench.sh"
   "platform/picture/bench/picture_render.cpp platform/picture/bench/gif_frames.py"
 )

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Start-up cost and peak memory of the small programs: doscmd /C cls
-# spawned 300 times a round against /bin/true, rounds in turn (goal: at
-# most 1.0x); RunCommand's round trip from a kit program against a bare
-# fork+exec+wait, rounds in turn; peak memory.
+# spawned 300 times a round against /bin/true (goal: at most 1.0x) and
+# against a static C++ program that does nothing (goal: at most 1.1x),
+# rounds in turn; RunCommand's round trip from a kit program against a
+# bare fork+exec+wait, rounds in turn; peak memory.
 #   bench/startup.sh BUILD_DIR
 set -euo pipefail
 bin=$(realpath "${1:-build}")/bin
@@ -12,6 +13,8 @@ rounds=10
 [ -n "${PACK_BENCH_QUICK:-}" ] && rounds=6
 env -u PACK_CONSOLE DOS_DRIVE_C="$tmp" "$bin/spawn_pair" "$rounds" 300 "doscmd /C cls, spawned" "<= 1.0x" \
   -- "$bin/doscmd" /C cls -- /bin/true
+env -u PACK_CONSOLE DOS_DRIVE_C="$tmp" "$bin/spawn_pair" "$rounds" 300 "doscmd /C cls against a static no-op, spawned" \
+  "<= 1.1x" -- "$bin/doscmd" /C cls -- "$bin/static_noop"
 env -u PACK_CONSOLE DOS_DRIVE_C="$tmp" COMSPEC="$bin/doscmd" "$bin/runcommand_bench" "$rounds" 100 </dev/null 2>&1 >/dev/null
 peak() { /usr/bin/time -f "%M" "$@" 2>&1 >/dev/null </dev/null | tail -1; }
 true_kb=$(peak /bin/true)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Cost of a main-menu redraw (Esc on item 1) against one RunCommand of the
-# same banner line, and dravpack's peak memory. Runs on the fixture pack of
-# the front end's tests; pass the build directory (default: the README's build/).
+# Cost of a main-menu redraw (Esc on item 1) against a fork+exec+wait of
+# /bin/true (rounds in turn, goal: at most 1.0x) and against one RunCommand
+# of the same banner line, and dravpack's peak memory. Runs on the fixture
+# pack of the front end's tests; pass the build directory (default: the
+# README's build/).
 #   frontend/bench/menu_redraw.sh [BUILD_DIR] [REDRAWS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -64,6 +66,25 @@ cls_args=()
 for _ in $(seq "$((2 * n))"); do cls_args+=("cls"); done
 ccls=$(best '' "$bin/kit_probe" commands "${cls_args[@]}")
 per_cls=$(calc "($ccls - $cbase) / (2 * $n) * 1000000")
+
+# Rounds in turn: dravpack without redraws, with 2n, and 2n spawns of
+# /bin/true (fork, exec, wait, by spawn_pair); the redraw is the
+# difference of the first two over 2n.
+rounds=7
+[ -n "${PACK_BENCH_QUICK:-}" ] && rounds=5
+once() { local t0 t1; t0=$(now); printf '%b' "$1" | "$bin/dravpack" >/dev/null 2>&1 || true; t1=$(now); calc "$t1 - $t0"; }
+redraw_us=() true_us=()
+for _ in $(seq "$rounds"); do
+  b=$(once 'n\r')
+  r=$(once "n\\r$esc_keys")
+  redraw_us+=("$(calc "($r - $b) / (2 * $n) * 1000000")")
+  true_us+=("$("$bin/spawn_pair" 1 "$((2 * n))" x x -- /bin/true -- /bin/true | sed -n '1s/.*: \([0-9.]*\) us a spawn.*/\1/p')")
+done
+stats() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.0f %.0f %.0f", m, v[1], v[NR] }'; }
+read -r rm rlo rhi <<< "$(stats "${redraw_us[@]}")"
+read -r tm tlo thi <<< "$(stats "${true_us[@]}")"
+printf '| main-menu redraw, rounds in turn | %s us [%s-%s] | fork+exec+wait of /bin/true %s us [%s-%s] | %.2fx | <= 1.0x |\n' \
+  "$rm" "$rlo" "$rhi" "$tm" "$tlo" "$thi" "$(calc "$rm / $tm")"
 
 printf 'main-menu redraw (Esc/Ctrl-C on item 1): %.0f us\n' "$per_redraw"
 printf 'RunCommand("type pack.dvk"):             %.0f us\n' "$per_command"

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -47,6 +48,21 @@ std::string short_reason(const std::string& error) {
   return error.substr(0, first) + error.substr(last);
 }
 
+}  // namespace
+
+int device_buffer_frames(int rate) {
+  // Each buffer is one request to the sound server: at 1024 frames (21 ms
+  // at 48 kHz) a pulseaudio server worked nine times what it works for
+  // openmpt123. A buffer of about 85 ms costs it under half of that,
+  // and a key is still heard within 100 ms (platform/dmp/bench/
+  // sound_server_bench.py measures both). In whole blocks of 256 frames.
+  constexpr int kBufferMs = 85, kStep = 256;
+  const int frames = static_cast<int>(static_cast<long>(rate) * kBufferMs / 1000) / kStep * kStep;
+  return std::clamp(frames, kStep, 16384);
+}
+
+namespace {
+
 class SdlOutput final : public Output {
  public:
   ~SdlOutput() override { stop(); }
@@ -72,7 +88,7 @@ class SdlOutput final : public Output {
         want.freq = format.rate;
         want.format = format.container_bytes() == 1 ? AUDIO_U8 : AUDIO_S16LSB;
         want.channels = static_cast<Uint8>(format.channels);
-        want.samples = 1024;
+        want.samples = static_cast<Uint16>(device_buffer_frames(format.rate));
         want.callback = &SdlOutput::callback;
         want.userdata = this;
         SDL_AudioSpec have{};

@@ -17,11 +17,13 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dest_names.h"
 #include "entry_name.h"
+#include "zip_room.h"
 #include "common/dos/dos_numbers.h"
 
 namespace un {
@@ -204,6 +206,42 @@ unsigned long long given_back(const std::string& path) {
   return static_cast<unsigned long long>(st.st_blocks) * 512;
 }
 
+// The room left on the destination's file system while a volume is
+// written: measured before a file that would take more than a quarter of
+// what it was at the last look, before one that seems not to fit, and
+// after every kRoomLook files; between looks, less what was written.
+class RoomLeft {
+ public:
+  RoomLeft(bool known, unsigned long long free_bytes, unsigned long long block)
+      : known_(known), room_(free_bytes), measured_(free_bytes), block_(block) {}
+
+  // Whether a file of DECLARED bytes fits, the BACK bytes of a file it
+  // replaces counted in; NEEDS and ROOM for the message when it does not.
+  // A file that fits is counted as written.
+  bool fits(unsigned long long declared, unsigned long long back, unsigned long long& needs, unsigned long long& room) {
+    if (!known_) return true;
+    needs = round_up(declared, block_);
+    if (++since_ >= kRoomLook || needs > measured_ / 4 || needs > room_ + back) {
+      unsigned long long free_bytes = 0, block = 0;
+      if (!free_room(free_bytes, block)) { known_ = false; return true; }
+      room_ = measured_ = free_bytes;
+      block_ = block;
+      needs = round_up(declared, block_);
+      since_ = 0;
+    }
+    room = room_ + back;
+    if (needs > room) return false;
+    room_ = room - needs;
+    return true;
+  }
+
+ private:
+  static constexpr int kRoomLook = 256;
+  bool known_;
+  unsigned long long room_, measured_, block_;
+  int since_ = 0;
+};
+
 Reader open_volume(const std::string& volume, Outcome& out) {
   Reader in(archive_read_new());
   archive_read_support_format_zip(in.get());
@@ -248,7 +286,9 @@ unsigned long long room_needed(const std::string& volume, unsigned long long blo
     NamedEntry named = name_entry(entry, kind);
     if (named.verdict != Verdict::Accept) continue;
     needed += round_up(static_cast<unsigned long long>(archive_entry_size(entry)), block);
-    back += given_back(names.map(named.parts));
+    bool exists = false;
+    const std::string path = names.map(named.parts, &exists);
+    if (exists) back += given_back(path);
   }
   return needed > back ? needed - back : 0;
 }
@@ -291,8 +331,13 @@ Outcome unpack_volume(const std::string& volume, const std::string& dest, Report
     return out;
   }
   unsigned long long free_bytes = 0, block = 0;
-  if (free_room(free_bytes, block)) {
-    const unsigned long long needed = room_needed(volume, block);
+  const bool room_known = free_room(free_bytes, block);
+  const std::optional<CentralDirectory> listed = read_central_directory(volume, block);
+  if (room_known) {
+    // The central directory's sizes answer at once for a volume that fits
+    // with room to spare; only one that may not is measured entry by entry.
+    const unsigned long long needed =
+        listed && listed->most_room <= free_bytes ? listed->most_room : room_needed(volume, block);
     if (needed > free_bytes) {
       out.status = Status::NoRoom;
       out.needed = needed;
@@ -304,6 +349,11 @@ Outcome unpack_volume(const std::string& volume, const std::string& dest, Report
   archive_write_disk_set_options(disk.get(), kDiskOptions);
   const mode_t keep = 0777 & ~current_umask();
   DestNames names;
+  names.keep_track(!listed || listed->names_may_clash);
+
+  // The room left, as last measured less what was written since: measured
+  // again now and then, for something else may be writing to the same disk.
+  RoomLeft room_left{room_known, free_bytes, block};
 
   int handled = 0;  // entries taken from the volume so far
   for (;;) {
@@ -325,7 +375,8 @@ Outcome unpack_volume(const std::string& volume, const std::string& dest, Report
       report.refused(name, named.verdict, named.detail);
       continue;
     }
-    const std::string path = names.map(named.parts);
+    bool exists = false;
+    const std::string path = names.map(named.parts, &exists);
     la_int64_t declared = 0;
     if (kind == EntryKind::File) {
       if (!archive_entry_size_is_set(entry) || archive_entry_size(entry) < 0) {
@@ -334,17 +385,11 @@ Outcome unpack_volume(const std::string& volume, const std::string& dest, Report
         continue;
       }
       declared = archive_entry_size(entry);
-      // The room is measured again for each file: something else may be
-      // writing to the same disk.
-      unsigned long long room = 0, unit = 0;
-      if (free_room(room, unit)) {
-        room += given_back(path);
-        const unsigned long long needs = round_up(static_cast<unsigned long long>(declared), unit);
-        if (needs > room) {
-          ++out.failed;
-          report.failed(name, "not enough room: it needs " + dos::grouped(needs) + " bytes, " + dos::grouped(room) + " bytes are free");
-          continue;
-        }
+      unsigned long long needs = 0, room = 0;
+      if (!room_left.fits(static_cast<unsigned long long>(declared), exists ? given_back(path) : 0, needs, room)) {
+        ++out.failed;
+        report.failed(name, "not enough room: it needs " + dos::grouped(needs) + " bytes, " + dos::grouped(room) + " bytes are free");
+        continue;
       }
     }
     archive_entry_set_pathname(entry, path.c_str());

@@ -75,12 +75,22 @@
 
   // A double tap zooms into the screen at the tapped place, and another back.
   let lastTap = 0;
+  let touchFrom = null;
+  stage.addEventListener('touchstart', (event) => {
+    const t = event.touches[0];
+    touchFrom = event.touches.length === 1 ? { x: t.clientX, y: t.clientY } : null;
+  }, { passive: true });
   stage.addEventListener('touchend', (event) => {
+    // Only a tap counts: not the end of a pan over a zoomed screen, nor of a pinch.
+    const t = event.changedTouches[0];
+    const tap = touchFrom && event.touches.length === 0 &&
+                Math.abs(t.clientX - touchFrom.x) < 10 && Math.abs(t.clientY - touchFrom.y) < 10;
+    touchFrom = null;
+    if (!tap) { lastTap = 0; return; }
     const now = Date.now();
-    if (now - lastTap < 350 && event.changedTouches.length === 1) {
+    if (now - lastTap < 350) {
       event.preventDefault();
       lastTap = 0;
-      const t = event.changedTouches[0];
       const rect = stage.getBoundingClientRect();
       const at = { x: (t.clientX - rect.left + stage.scrollLeft) / stage.scrollWidth,
                    y: (t.clientY - rect.top + stage.scrollTop) / stage.scrollHeight };

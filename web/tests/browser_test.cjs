@@ -726,6 +726,12 @@ test('a tab whose pack has ended offers to start again, and keeps its download l
     await waitText(page, 'C:\\DRAVPACK>');
     shown = await visible();
     if (shown.again || shown.links.join() !== 'RIVERS.DVK') throw new Error('in the new pack the page shows ' + JSON.stringify(shown));
+    // The earlier pack's application still downloads.
+    const got = await page.evaluate(async () => {
+      const res = await fetch(document.querySelector('#file-list a').href);
+      return { status: res.status, body: await res.text() };
+    });
+    if (got.status !== 200 || got.body !== 'an application') throw new Error('the earlier download gave ' + JSON.stringify(got));
     // The new pack runs: keys reach it.
     await type(page, 'echo AGAIN-HERE');
     await press(page, 'Enter');

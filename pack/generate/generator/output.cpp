@@ -27,7 +27,7 @@ void remove_stale_content(const fs::path& tree) {
     std::initializer_list<const char*> extensions;
   };
   for (const Owned& o : {Owned{"dravsi", {".ans"}}, Owned{"dravgif", {".gif"}},
-                         Owned{"dravmodz", {".mod", ".s3m", ".dvk"}}}) {
+                         Owned{"dravmodz", {".mod", ".s3m", ".it", ".dvk"}}}) {
     fs::path dir = tree / o.dir;
     if (!fs::is_directory(dir)) continue;
     for (const auto& entry : fs::directory_iterator(dir)) {

@@ -28,7 +28,7 @@ Credit split_credit(std::string_view title);
 
 // Removes what an earlier run wrote and this one may not write again (a
 // picture or song since renamed): dravsi/*.ans, dravgif/*.gif and
-// dravmodz/*.mod, *.s3m, *.dvk. Other files in the tree are left alone.
+// dravmodz/*.mod, *.s3m, *.it, *.dvk. Other files in the tree are left alone.
 void remove_stale_content(const fs::path& tree);
 
 void write_banner_and_pictures(const fs::path& tree);          // pack.dvk, dravsi

@@ -11,9 +11,9 @@
 namespace packgen {
 
 namespace {
-std::string module_bytes(const music::SongStyle& style) {
-  music::Module m = music::compose(style);
-  return style.format == music::Format::Mod ? music::write_mod(m) : music::write_s3m(m);
+std::string module_bytes(music::SongStyle style) {
+  if (style.format == music::Format::It) style.message = music::song_message(style);
+  return music::write_song(style);
 }
 
 std::string read_file(const fs::path& p) {

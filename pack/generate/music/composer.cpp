@@ -285,7 +285,7 @@ Pattern make_section(const SongStyle& st, const Theory& th, const Layout& L, Sec
                      const Phrase& phrase, int channels) {
   Pattern p(channels);
   Writer w{p, st.speed};
-  bool s3m = st.format == Format::S3m;
+  bool s3m = st.format != Format::Mod;  // the eight-channel layout (S3M and IT)
   bool in_chorus = s == Section::Chorus || s == Section::ChorusAnswer || s == Section::Ending;
   const int* chords = in_chorus ? st.chorus : st.verse;
   for (int bar = 0; bar < kBars; ++bar) {
@@ -326,7 +326,7 @@ std::vector<Sample> instruments(const SongStyle& st) {
                            tone("bass", bass_spec), tone("lead", lead_spec), tone("pluck", pluck_spec)};
   v[kClosedHat - 1].volume = 40;
   v[kOpenHat - 1].volume = 36;
-  if (st.format == Format::S3m) {
+  if (st.format != Format::Mod) {
     v.push_back(tone("pad", pad_spec));
     v.push_back(crash());
     v.push_back(clap());
@@ -351,7 +351,7 @@ Module compose(const SongStyle& st) {
   m.speed = st.speed;
   m.tempo = st.tempo;
   m.samples = instruments(st);
-  if (st.format == Format::S3m) m.panning = {4, 11, 6, 7, 9, 3, 12, 2};
+  if (st.format != Format::Mod) m.panning = {4, 11, 6, 7, 9, 3, 12, 2};
 
   Dice dice(st.seed);
   Phrase verse = make_phrase(th, st.verse, dice, false, 0);
@@ -380,6 +380,47 @@ Module compose(const SongStyle& st) {
   int br = add(Section::Break, sparse);
   m.order = {intro, v1, v2, c1, c2, br, v1, v2, c1, c2};
   return m;
+}
+
+void append_song(Module& into, const Module& song) {
+  if (song.channels != into.channels) throw FormatError("songs of one module share their channels");
+  // A sample the module has already is used again, not stored twice.
+  std::vector<int> number(song.samples.size() + 1, 0);
+  for (std::size_t i = 0; i < song.samples.size(); ++i) {
+    const Sample& s = song.samples[i];
+    std::size_t j = 0;
+    while (j < into.samples.size() &&
+           !(into.samples[j].data == s.data && into.samples[j].name == s.name && into.samples[j].volume == s.volume &&
+             into.samples[j].loop_start == s.loop_start && into.samples[j].loop_length == s.loop_length))
+      ++j;
+    if (j == into.samples.size()) into.samples.push_back(s);
+    number[i + 1] = int(j) + 1;
+  }
+  const int pattern_base = int(into.patterns.size());
+  into.order.push_back(kSongEnd);
+  for (int p : song.order) into.order.push_back(p == kSongEnd ? kSongEnd : p + pattern_base);
+  for (Pattern p : song.patterns) {
+    for (int r = 0; r < kRows; ++r)
+      for (int ch = 0; ch < p.channels(); ++ch) {
+        int& instrument = p.at(r, ch).instrument;
+        if (instrument > 0 && instrument < int(number.size())) instrument = number[std::size_t(instrument)];
+      }
+    into.patterns.push_back(p);
+  }
+}
+
+std::string write_song(const SongStyle& style) {
+  Module m = compose(style);
+  if (style.format == Format::Mod) return write_mod(m);
+  if (style.format == Format::S3m) return write_s3m(m);
+  if (style.encore) {
+    SongStyle encore = style;
+    encore.jingle = true;
+    encore.seed = style.seed + 1;
+    append_song(m, compose(encore));
+  }
+  m.message = style.message;
+  return write_it(m);
 }
 
 }  // namespace music

@@ -11,7 +11,7 @@
 
 namespace music {
 
-enum class Format { Mod, S3m };
+enum class Format { Mod, S3m, It };
 enum class Groove { FourFloor, Breakbeat, HalfTime, Electro };
 enum class BassLine { Eighths, Octaves, Syncopated, Walking };
 enum class Scale { Minor, Major, Dorian };
@@ -32,9 +32,16 @@ struct SongStyle {
   Wave bass_wave = Wave::Saw;
   uint32_t seed = 1;
   bool jingle = false;           // a short piece that ends on a held chord
+  // IT only: a second song after the first, a jingle of the same sounds,
+  // and the song message.
+  bool encore = false;
+  std::string message;
 };
 
 Module compose(const SongStyle& style);
+// The whole module file: the song composed, with its encore and message,
+// written in its format.
+std::string write_song(const SongStyle& style);
 
 // Channels of the two layouts, for tests and the now-playing screen.
 constexpr int kModChannels = 4;

@@ -1,5 +1,6 @@
 // A tracker module as the composer makes it, before it is written as a
-// 4-channel MOD or an S3M: samples, 64-row patterns of events, the order.
+// 4-channel MOD, an S3M or an IT: samples, 64-row patterns of events, the
+// order, and for IT a song message and songs divided by end markers.
 #pragma once
 #include <cstdint>
 #include <stdexcept>
@@ -65,9 +66,18 @@ struct Module {
   int tempo = 125;               // beats per minute (ticks of 2.5/tempo seconds)
   std::vector<Sample> samples;   // sample 1 is samples[0]
   std::vector<Pattern> patterns;
-  std::vector<int> order;
+  std::vector<int> order;        // pattern numbers; kSongEnd (IT only) ends a song
+  std::string message;           // lines divided by '\n' (IT only)
   std::vector<int> panning;      // per channel, 0 (left) .. 15 (right); S3M only
 };
+
+// In the order: the end of one song; the next song starts after it.
+constexpr int kSongEnd = -1;
+
+// Appends `song` to `into` as a song of its own after an end marker: its
+// patterns and samples after those already there, its events renumbered.
+// Both must have the same channels.
+void append_song(Module& into, const Module& song);
 
 struct FormatError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -80,5 +90,8 @@ struct FormatError : std::runtime_error {
 std::string write_mod(const Module& m);
 // The module in the Scream Tracker 3 format (up to 16 channels).
 std::string write_s3m(const Module& m);
+// The module in the Impulse Tracker format (up to 64 channels), with its
+// song message and every song of its order.
+std::string write_it(const Module& m);
 
 }  // namespace music

@@ -1,5 +1,7 @@
 // What each song of the demo pack sounds like. MOD songs keep their melody
-// within three octaves (keys A to C); the S3M songs have eight channels.
+// within three octaves (keys A to C); the S3M and IT songs have eight
+// channels. One player song is an IT with an encore and a song message, so
+// that the player has a second subsong and a message to show.
 #include "song_styles.h"
 
 namespace music {
@@ -23,6 +25,11 @@ SongStyle style(Format f, int tempo, int key, Scale sc, std::initializer_list<in
   return s;
 }
 
+SongStyle with_encore(SongStyle s) {
+  s.encore = true;
+  return s;
+}
+
 const SongRecipe kRecipes[] = {
     {"lowtide", style(Format::S3m, 96, 62, Scale::Dorian, {0, 3, 0, 4}, {5, 6, 0, 4},
                       Groove::HalfTime, BassLine::Walking, Wave::Triangle, Wave::Triangle, 11)},
@@ -38,8 +45,8 @@ const SongRecipe kRecipes[] = {
                       Groove::FourFloor, BassLine::Octaves, Wave::Pulse25, Wave::Saw, 67)},
     {"chipfire", style(Format::Mod, 150, 58, Scale::Minor, {0, 5, 6, 4}, {5, 3, 0, 6},
                        Groove::Electro, BassLine::Eighths, Wave::Square, Wave::Square, 79)},
-    {"dustdevl", style(Format::S3m, 105, 55, Scale::Dorian, {0, 3, 0, 6}, {2, 3, 4, 4},
-                       Groove::HalfTime, BassLine::Syncopated, Wave::Saw, Wave::Saw, 83)},
+    {"dustdevl", with_encore(style(Format::It, 105, 55, Scale::Dorian, {0, 3, 0, 6}, {2, 3, 4, 4},
+                                   Groove::HalfTime, BassLine::Syncopated, Wave::Saw, Wave::Saw, 83))},
 };
 
 SongRecipe make_intro() {
@@ -58,11 +65,26 @@ const SongRecipe* recipe_for(std::string_view base_name) {
   return nullptr;
 }
 
+std::string song_message(const SongStyle& style) {
+  return style.title + "\nby " + style.artist +
+         "\n\nfor the drav pack, July 1994\n\n"
+         "Two songs in this file: the song, then a short\n"
+         "reprise of its chorus (PgDn in the player).\n"
+         "Greetings to all who listen.";
+}
+
 const SongRecipe& intro_recipe() {
   static const SongRecipe r = make_intro();
   return r;
 }
 
-std::string_view extension_for(const SongStyle& s) { return s.format == Format::Mod ? "mod" : "s3m"; }
+std::string_view extension_for(const SongStyle& s) {
+  switch (s.format) {
+    case Format::Mod: return "mod";
+    case Format::S3m: return "s3m";
+    case Format::It: return "it";
+  }
+  return "mod";
+}
 
 }  // namespace music

@@ -1,5 +1,6 @@
 // The styles of the demo pack's songs, by module base name.
 #pragma once
+#include <string>
 #include <string_view>
 
 #include "composer.h"
@@ -15,7 +16,9 @@ struct SongRecipe {
 const SongRecipe* recipe_for(std::string_view base_name);
 // The intro and outro music "dravtro.mus".
 const SongRecipe& intro_recipe();
-// File extension of a module of this style: "mod" or "s3m".
+// File extension of a module of this style: "mod", "s3m" or "it".
 std::string_view extension_for(const SongStyle& style);
+// The song message of an IT song, from its title and artist.
+std::string song_message(const SongStyle& style);
 
 }  // namespace music

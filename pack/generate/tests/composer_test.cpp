@@ -37,8 +37,7 @@ TEST(Composer, EverySongOfThePackFitsItsFormat) {
   for (const char* name : {"lowtide", "neonrain", "orbital", "ironbeat", "nightcab", "starhop", "chipfire", "dustdevl"}) {
     const SongRecipe* r = recipe_for(name);
     ASSERT_TRUE(r) << name;
-    Module m = compose(r->style);
-    std::string bytes = r->style.format == Format::Mod ? write_mod(m) : write_s3m(m);
+    std::string bytes = write_song(r->style);
     openmpt::module om(std::vector<char>(bytes.begin(), bytes.end()));
     EXPECT_GT(om.get_duration_seconds(), 45) << name;
     EXPECT_LT(om.get_duration_seconds(), 180) << name;

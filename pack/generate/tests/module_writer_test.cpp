@@ -1,5 +1,6 @@
-// The MOD and S3M writers, read back by libopenmpt: header fields, samples,
-// orders and pattern cells, and the same notes at the same pitch in both.
+// The MOD, S3M and IT writers, read back by libopenmpt: header fields,
+// samples, orders and pattern cells, the same notes at the same pitch in
+// each; the IT's message and its songs divided by end markers.
 #include <gtest/gtest.h>
 
 #include <libopenmpt/libopenmpt.hpp>
@@ -101,11 +102,50 @@ TEST(S3mWriter, LibopenmptReadsWhatWasWritten) {
   EXPECT_NEAR(m.get_duration_seconds(), 3 * 64 * 6 * 2.5 / 140, 0.05);
 }
 
-TEST(Writers, BothFormatsPlayTheSameNotes) {
+TEST(ItWriter, LibopenmptReadsWhatWasWrittenWithItsMessageAndSongs) {
+  Module m = small_module(8);
+  m.message = "Dust Devil\nby Moloch";
+  Module encore = small_module(8);
+  encore.samples.push_back(tone("new one", {}));
+  encore.patterns[0].at(2, 3) = {kBaseNote, false, 4, 30};
+  append_song(m, encore);
+  // The encore's samples that the module has are used again.
+  ASSERT_EQ(m.samples.size(), 4u);
+  EXPECT_EQ(m.order, (std::vector<int>{0, 1, 0, kSongEnd, 2, 3, 2}));
+  EXPECT_EQ(m.patterns[2].at(2, 3).instrument, 4);
+  EXPECT_EQ(m.patterns[2].at(4, 1).instrument, 2);
+
+  openmpt::module it = load(write_it(m));
+  EXPECT_EQ(it.get_metadata("type"), "it");
+  EXPECT_EQ(it.get_metadata("title"), "Test Song");
+  EXPECT_EQ(it.get_metadata("message_raw"), "Dust Devil\nby Moloch");
+  EXPECT_EQ(it.get_num_channels(), 8);
+  EXPECT_EQ(it.get_num_samples(), 4);
+  EXPECT_EQ(it.get_num_subsongs(), 2);
+  EXPECT_EQ(it.get_pattern_row_channel_command(0, 4, 1, openmpt::module::command_volume), 40);
+  EXPECT_EQ(it.format_pattern_row_channel_command(0, 8, 1, openmpt::module::command_effect), "J");
+  EXPECT_GT(note_at(it, 0, 12, 1), 120) << "a note-off or cut, not a note";
+  EXPECT_EQ(it.get_pattern_row_channel_command(1, 63, 7, openmpt::module::command_instrument), 2);
+  EXPECT_NEAR(it.get_duration_seconds(), 3 * 64 * 6 * 2.5 / 140, 0.05);
+  it.select_subsong(1);
+  EXPECT_EQ(it.get_current_order(), 4);
+  EXPECT_NEAR(it.get_duration_seconds(), 3 * 64 * 6 * 2.5 / 140, 0.05);
+
+  Module wide = small_module(8);
+  wide.channels = 65;
+  EXPECT_THROW(write_it(wide), FormatError);
+  EXPECT_THROW(append_song(m, small_module(4)), FormatError);
+  EXPECT_THROW(write_s3m(m), FormatError);  // the end marker is the IT's alone
+}
+
+TEST(Writers, EveryFormatPlaysTheSameNotes) {
   openmpt::module mod = load(write_mod(small_module(4)));
   openmpt::module s3m = load(write_s3m(small_module(4)));
-  for (auto [p, row, ch] : {std::tuple{0, 0, 0}, std::tuple{0, 4, 1}, std::tuple{1, 63, 3}})
+  openmpt::module it = load(write_it(small_module(4)));
+  for (auto [p, row, ch] : {std::tuple{0, 0, 0}, std::tuple{0, 4, 1}, std::tuple{1, 63, 3}}) {
     EXPECT_EQ(note_at(mod, p, row, ch), note_at(s3m, p, row, ch)) << p << " " << row << " " << ch;
+    EXPECT_EQ(note_at(it, p, row, ch), note_at(s3m, p, row, ch)) << p << " " << row << " " << ch;
+  }
   EXPECT_EQ(note_at(mod, 0, 0, 0), note_at(mod, 1, 63, 3) + kDrumNote);
 }
 

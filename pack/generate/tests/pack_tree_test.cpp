@@ -215,7 +215,7 @@ std::vector<SongFile> song_files() {
   std::vector<SongFile> v;
   for (const auto& s : pack_content::kSongTable) {
     std::string base(s.base_name);
-    for (const char* ext : {".mod", ".s3m"})
+    for (const char* ext : {".mod", ".s3m", ".it"})
       if (fs::exists(kTree + "/dravmodz/" + base + ext))
         v.push_back({base, kTree + "/dravmodz/" + base + ext, work_of(joined(s.title))});
   }
@@ -236,7 +236,8 @@ TEST(Modules, Openmpt123ReadsEveryModule) {
     auto r = run("openmpt123 --info " + shell_quoted(f.path) + " 2>&1");
     EXPECT_EQ(r.out.find("error"), std::string::npos) << f.path << "\n" << r.out;
     bool mod = f.path.ends_with(".mod");
-    EXPECT_NE(r.out.find(mod ? "Type.......: mod" : "Type.......: s3m"), std::string::npos) << r.out;
+    const std::string type = mod ? "mod" : f.path.ends_with(".it") ? "it" : "s3m";
+    EXPECT_NE(r.out.find("Type.......: " + type), std::string::npos) << r.out;
     if (mod) {
       EXPECT_NE(r.out.find("Channels...: 4"), std::string::npos) << r.out;
     }
@@ -269,6 +270,31 @@ TEST(Modules, NoneRendersSilent) {
     for (size_t w = 0; w < windows.size(); ++w)
       EXPECT_GT(windows[w], 0.01) << f.path << ": silent from " << w * 8 << " s";
   }
+}
+
+// One player song has a second subsong and a song message, so that the
+// player's subsong keys and message view have something to show.
+TEST(Modules, APlayerSongHasTwoSubsongsAndAMessage) {
+  int found = 0;
+  for (const SongFile& f : song_files()) {
+    if (!f.path.ends_with(".it")) continue;
+    ++found;
+    auto r = run("openmpt123 --info " + shell_quoted(f.path) + " 2>&1");
+    EXPECT_NE(r.out.find("Subsongs...: 2"), std::string::npos) << r.out;
+    const std::string bytes = read_file(f.path);
+    openmpt::module m(std::vector<char>(bytes.begin(), bytes.end()));
+    EXPECT_NE(m.get_metadata("message_raw").find("Greetings to all who listen"), std::string::npos);
+    // Both are offered by the player: each long enough.
+    for (int i = 0; i < 2; ++i) {
+      m.select_subsong(i);
+      EXPECT_GT(m.get_duration_seconds(), 10) << i;
+    }
+    bool player = false;
+    for (const auto& s : pack_content::kSongTable)
+      player |= s.base_name == f.name && s.path == pack_content::SongPath::Player;
+    EXPECT_TRUE(player) << f.name;
+  }
+  EXPECT_EQ(found, 1);
 }
 
 TEST(Modules, RunnerSongsCarryTheNowPlayingProgram) {

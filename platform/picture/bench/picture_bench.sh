@@ -14,7 +14,10 @@ work=$(mktemp -d)
 trap 'tmux -S "$work/tmux" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
 echo "== 1. RGBA frame to terminal bytes, in process"
-"$bin/picture_bench" --benchmark_filter='Render|Decode' 2>/dev/null | grep -E '^(Render|Decode)'
+# The shorter form gives each case a tenth of a second, not half of one.
+min_time=()
+[ -n "${PACK_BENCH_QUICK:-}" ] && min_time=(--benchmark_min_time=0.1)
+"$bin/picture_bench" --benchmark_filter='Render|Decode' "${min_time[@]}" 2>/dev/null | grep -E '^(Render|Decode)'
 
 echo
 # 2. whole commands beside the chafa command: gif_frames.py, in turn.

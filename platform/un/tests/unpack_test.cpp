@@ -15,6 +15,7 @@
 #include "harness.h"
 #include "unpack.h"
 #include "zip_craft.h"
+#include "zip_room.h"
 
 namespace fs = std::filesystem;
 using craft::Entry;
@@ -209,6 +210,51 @@ TEST_F(Unpack, ReplacesExistingNamesWhateverTheirCase) {
   EXPECT_EQ(tree(dest()), (std::vector<std::string>{"DRAVAPP", "DRAVAPP/DRAV.DVK", "DRAVAPP/New.Txt"}));
   EXPECT_EQ(harness::read_file(dest() / "DRAVAPP/DRAV.DVK"), "new");
   EXPECT_EQ(harness::read_file(dest() / "DRAVAPP/New.Txt"), "2");
+}
+
+// What the central directory tells at once: the most room the files take
+// (directories none), and whether two names can be one DOS name in two
+// spellings, which must then be kept track of while writing.
+TEST_F(Unpack, TheCentralDirectoryGivesTheRoomAndWhetherNamesClash) {
+  const std::string k1(1000, 'a'), k5(5000, 'b');
+  struct Case {
+    const char* what;
+    std::vector<Entry> entries;
+    bool utf8;
+    std::uint64_t room;  // in blocks of 4096
+    bool clash;
+  } cases[] = {
+      {"plain names", {{"A.TXT", S_IFREG | 0644, k1}, {"sub/", S_IFDIR | 0755, ""}, {"sub/B.DAT", S_IFREG | 0644, k5}}, false, 3, false},
+      {"the same name twice", {{"a.txt", S_IFREG | 0644, k1}, {"a.txt", S_IFREG | 0644, k1}}, false, 2, false},
+      {"two spellings of a file", {{"New.Txt", S_IFREG | 0644, k1}, {"NEW.TXT", S_IFREG | 0644, k1}}, false, 2, true},
+      {"two spellings of a directory", {{"DRAVAPP/", S_IFDIR | 0755, ""}, {"dravapp/x.txt", S_IFREG | 0644, k1}}, false, 1, true},
+      {"a directory and a file below it", {{"DRAVAPP/", S_IFDIR | 0755, ""}, {"DRAVAPP/x.txt", S_IFREG | 0644, k1}}, false, 1, false},
+      {"UTF-8 names", {{"a.txt", S_IFREG | 0644, k1}}, true, 1, true},
+      {"a code page letter", {{"M\x9aLLER.DVK", S_IFREG | 0644, k1}}, false, 1, true},
+      {"a backslash", {{"sub\\x.txt", S_IFREG | 0644, k1}}, false, 1, true},
+      {"a dot part", {{"./x.txt", S_IFREG | 0644, k1}}, false, 1, true},
+  };
+  for (const Case& c : cases) {
+    const std::string path = (root_ / "listed.zip").string();
+    craft::write_file(path, craft::zip(c.entries, {.utf8_names = c.utf8}));
+    std::optional<un::CentralDirectory> listed = un::read_central_directory(path, 4096);
+    ASSERT_TRUE(listed) << c.what;
+    EXPECT_EQ(listed->most_room, c.room * 4096) << c.what;
+    EXPECT_EQ(listed->names_may_clash, c.clash) << c.what;
+  }
+  for (const std::string& bytes : {std::string("PK\x05\x06 not a whole end record"), std::string(100, 'x'), std::string()}) {
+    craft::write_file((root_ / "not.zip").string(), bytes);
+    EXPECT_FALSE(un::read_central_directory((root_ / "not.zip").string(), 4096));
+  }
+}
+
+// Two spellings of one directory in a volume land in one directory.
+TEST_F(Unpack, TwoSpellingsOfADirectoryInOneVolumeAreOneDirectory) {
+  un::Outcome out = run(volume({{"DRAVAPP/", S_IFDIR | 0755, ""},
+                                {"dravapp/x.txt", S_IFREG | 0644, "x"},
+                                {"DravApp/Y.TXT", S_IFREG | 0644, "y"}}));
+  EXPECT_TRUE(out.clean()) << out.detail;
+  EXPECT_EQ(tree(dest()), (std::vector<std::string>{"DRAVAPP", "DRAVAPP/Y.TXT", "DRAVAPP/x.txt"}));
 }
 
 TEST_F(Unpack, RefusesEveryUnsafeEntryAndWritesNothingOutside) {
