@@ -18,6 +18,9 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from ws_client import http_get, read_exact, read_frame  # noqa: E402
+
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
 # Clear of the ranges systemd gives out (the server refuses those).
 FIRST_UID = 100000 + 16 * random.randrange(20000)
@@ -140,27 +143,6 @@ def send_frame(s, payload, opcode=2):
     s.sendall(head + mask + bytes(b ^ mask[i % 4] for i, b in enumerate(payload)))
 
 
-def read_exact(s, n):
-    data = b""
-    while len(data) < n:
-        chunk = s.recv(n - len(data))
-        if not chunk:
-            raise EOFError
-        data += chunk
-    return data
-
-
-def read_frame(s):
-    """Gives (opcode, payload)."""
-    b0, b1 = read_exact(s, 2)
-    n = b1 & 0x7F
-    if n == 126:
-        n = struct.unpack(">H", read_exact(s, 2))[0]
-    elif n == 127:
-        n = struct.unpack(">Q", read_exact(s, 8))[0]
-    return b0 & 0x0F, read_exact(s, n)
-
-
 def read_until_close(s, seconds=15):
     """The text messages before the server's close frame."""
     texts, screen = [], b""
@@ -209,20 +191,6 @@ def wait_prompt(s, seconds=15):
         if op == 2 and payload[:1] == b"T":
             screen += payload[1:]
     return screen
-
-
-def http_get(port, path, host=None, timeout=5, src=None):
-    s = socket.create_connection(("127.0.0.1", port), timeout=timeout, source_address=(src, 0) if src else None)
-    s.sendall(("GET %s HTTP/1.1\r\nHost: %s\r\nConnection: close\r\n\r\n"
-               % (path, host or "127.0.0.1:%d" % port)).encode())
-    data = b""
-    while True:
-        chunk = s.recv(65536)
-        if not chunk:
-            break
-        data += chunk
-    s.close()
-    return int(data.split(b" ", 2)[1]), data
 
 
 # --- the cases ---------------------------------------------------------------
