@@ -44,9 +44,9 @@ def main():
         env = dict(os.environ, DISPLAY=":" + display)
         for name in ("TMUX", "COLORTERM", "PACK_COLOURS", "PACK_SCREEN", "PACK_GRAPHICS", "PACK_CONSOLE"):
             env.pop(name, None)
-        # 80x25 (the card is text, in 80x25 cells) in a font of 12 points: pixels enough for
-        # the pixel screen; its "fixed" font in 80x26 has cells for text, not
-        # the pixels.
+        # 80x25 (the card is text, in 80x25 cells) in a font of 12 points has
+        # pixels enough for the pixel screen; xterm's "fixed" font in 80x26
+        # has the cells for text, not the pixels.
         cases = (
             (["-geometry", "80x25", "-fa", "Mono", "-fs", "12"],
              ["Terminal  XTerm(", "asked, answered in", "Colours   palette:", "Graphics  sixel yes, kitty no, cell ",
