@@ -15,6 +15,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web", "tests"))
+from ws_client import http_get, read_exact, read_frame  # noqa: E402
+
 BUILD = os.path.abspath(sys.argv[1])
 MARK = b"\n#installed-interpreter\n"
 
@@ -22,29 +25,6 @@ MARK = b"\n#installed-interpreter\n"
 def check(cond, what):
     if not cond:
         raise AssertionError(what)
-
-
-def http_get(port, path):
-    s = socket.create_connection(("127.0.0.1", port), timeout=5)
-    s.sendall(("GET %s HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nConnection: close\r\n\r\n" % (path, port)).encode())
-    data = b""
-    while True:
-        chunk = s.recv(65536)
-        if not chunk:
-            break
-        data += chunk
-    s.close()
-    return int(data.split(b" ", 2)[1]), data
-
-
-def read_exact(s, n):
-    data = b""
-    while len(data) < n:
-        chunk = s.recv(n - len(data))
-        if not chunk:
-            raise EOFError("the session ended")
-        data += chunk
-    return data
 
 
 def session_shows(port, text, look, seconds=20):
@@ -69,14 +49,8 @@ def session_shows(port, text, look, seconds=20):
     end = time.time() + seconds
     while want not in re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]| ", b"", screen):
         check(time.time() < end, "the session never showed %r; its screen: %r" % (text, screen[-400:]))
-        b0, b1 = read_exact(s, 2)
-        n = b1 & 0x7F
-        if n == 126:
-            n = struct.unpack(">H", read_exact(s, 2))[0]
-        elif n == 127:
-            n = struct.unpack(">Q", read_exact(s, 8))[0]
-        payload = read_exact(s, n)
-        if b0 & 0x0F == 2 and payload[:1] == b"T":
+        op, payload = read_frame(s)
+        if op == 2 and payload[:1] == b"T":
             screen += payload[1:]
     found = look()
     s.close()

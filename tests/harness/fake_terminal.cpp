@@ -133,6 +133,17 @@ void FakeTerminal::answer_new_queries() {
         int n = std::atoi(body.c_str());
         reply = "\x1b]4;" + std::to_string(n) + ";" + user_palette_entry(n) + "\x1b\\";
       }
+    } else if (starts("\x1b]11;?\x1b\\")) {
+      length = 7;
+      if (!profile_.background.empty()) reply = "\x1b]11;" + profile_.background + "\x1b\\";
+    } else if (starts("\x1bP$qm\x1b\\")) {
+      // The SGR in force: the 24-bit background set just before, or nothing.
+      length = 7;
+      if (profile_.truecolour) {
+        std::size_t set = output_.rfind("48;2;", esc);
+        std::size_t end = set == std::string::npos ? set : output_.find('m', set);
+        if (end != std::string::npos && end < esc) reply = "\x1bP1$r0;" + output_.substr(set, end - set) + "m\x1b\\";
+      }
     } else if (starts("\x1b[6n")) {
       length = 4;
       // Where the cursor went: after the last CUP, one character, two cells when wide.

@@ -16,6 +16,8 @@ struct TerminalProfile {
   bool kitty = false;       // answers the kitty graphics query with OK
   std::string cell;         // answer to CSI 16 t, e.g. "6;20;10"; empty: none
   bool palette = false;     // answers OSC 4 queries
+  std::string background;   // answer to OSC 11, e.g. "rgb:ffff/ffff/ffff"; empty: none
+  bool truecolour = false;  // answers DECRQSS of SGR with the 24-bit colour set before it
   bool wide = false;        // draws characters of ambiguous width two cells wide
   bool cursor_report = true;  // answers CSI 6 n
   int delay_ms = 0;         // every answer held back this long

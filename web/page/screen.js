@@ -18,18 +18,25 @@
   });
 
   // The font size (CSS pixels) for a screen of cols x rows VGA cells of 8x16
-  // pixels in a room of width x height: a whole, even number of device
-  // pixels (cells start on whole pixels: no seams between them), and a
-  // multiple of 16 (each VGA pixel a whole number of device pixels: crisp)
-  // where that still fills 90% of the room in its limiting direction.
+  // pixels in a room of width x height. A whole number of CSS pixels (the
+  // browser lays text out in fractions of a CSS pixel that others do not
+  // meet exactly: rows and cells would drift off the pixel grid); cells of a
+  // whole number of device pixels where that still fills 90% of the room in
+  // its limiting direction (cells start on whole pixels: no seams between
+  // them); and each VGA pixel a whole number of device pixels (crisp) where
+  // that does too.
   function fontSizeFor(width, height, cols = 80, rows = 25) {
     const dpr = window.devicePixelRatio || 1;
     const across = cols / 2, down = rows;
-    const best = Math.max(2, 2 * Math.floor(Math.min(width / across, height / down) * dpr / 2));
-    const crisp = 16 * Math.floor(best / 16);
-    const fill = (f) => Math.max(across * f / (width * dpr), down * f / (height * dpr));
-    const chosen = crisp > 0 && fill(crisp) >= 0.9 ? crisp : best;
-    return chosen / dpr;
+    const largest = Math.max(1, Math.floor(Math.min(width / across, height / down)));
+    const fills = (f) => Math.max(across * f / width, down * f / height) >= 0.9;
+    const whole = (v) => Math.abs(v - Math.round(v)) < 1e-6;
+    let seamless = 0;
+    for (let f = largest; f >= 1 && fills(f); --f) {
+      if (whole(f * dpr / 16)) return f;             // crisp
+      if (!seamless && whole(f / 2 * dpr)) seamless = f;
+    }
+    return seamless || largest;
   }
 
   let fontLoaded = null;

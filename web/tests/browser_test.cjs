@@ -309,6 +309,8 @@ function compareGlyphs(shot, screen, font) {
     }
     if (same) result.equal += 1;
     else {
+      result.wrongRows = result.wrongRows || {};
+      result.wrongRows[cell.y] = (result.wrongRows[cell.y] || 0) + 1;
       // The first cell that differs, as seen: '?' ink missing, '!' ink too much.
       if (!result.wrong.length) result.firstWrong = seen.join('\n');
       if (result.wrong.length < 8) result.wrong.push(`${cell.x},${cell.y} U+${cell.code.toString(16)}`);
@@ -382,7 +384,7 @@ test('the screen is drawn in the VGA font and colours, filling the window at 128
              `cell ${screen.cellWidth}x${screen.cellHeight}; ${r.equal} of ${r.glyphCells} glyph cells are the VGA glyph; ` +
              `${r.seams} seams in ${r.edges} inked cell edges`);
     if (r.glyphCells < 400) throw new Error(`only ${r.glyphCells} cells with ink: not the menu?`);
-    if (share < 0.98) throw new Error(`at ${width}x${height} ${r.equal} of ${r.glyphCells} cells are the VGA glyph; wrong: ${r.wrong.join(' ')}; the first:\n${r.firstWrong}`);
+    if (share < 0.98) throw new Error(`at ${width}x${height} ${r.equal} of ${r.glyphCells} cells are the VGA glyph; wrong: ${r.wrong.join(' ')}; by row ${JSON.stringify(r.wrongRows)}; the first:\n${r.firstWrong}`);
     if (r.unknown) throw new Error(`${r.unknown} cells hold characters the VGA font lacks`);
     if (r.offPalette.size) throw new Error('colours outside the VGA palette: ' + [...r.offPalette].join(' '));
     if (r.edges > 0 && r.seams > r.edges * 0.02) throw new Error(`${r.seams} seams in ${r.edges} cell edges`);
@@ -502,7 +504,13 @@ test('on a phone the whole screen is in view, with a bar of DOS keys under it th
   let after = before;
   while (Date.now() < end && after === before) { await sleep(100); after = await markerRow(page); }
   if (before !== 7 || after !== 9) throw new Error(`the marker went from row ${before + 1} to ${after + 1}, not from 8 to 10`);
-  keepShot('phone-390x844.png', await page.screenshot({ type: 'png' }));
+  // Three device pixels to the CSS pixel and less than two to the VGA
+  // pixel: the finest patterns blend, so the glyphs are counted, not held
+  // to the desktop's figure.
+  const phonePng = await page.screenshot({ type: 'png' });
+  keepShot('phone-390x844.png', phonePng);
+  const glyphs = compareGlyphs(decodePng(phonePng), await screenCells(page), readPsf(ctx.consoleFont));
+  ctx.note(`390x844: ${glyphs.equal} of ${glyphs.glyphCells} glyph cells are the VGA glyph, ${glyphs.seams} seams in ${glyphs.edges} edges`);
   // The phone's keyboard up: the window shrinks, the screen and the bar stay in view.
   await page.setViewport({ ...PHONE, height: 480 });
   await waitFor(page, () => window.innerHeight === 480, 'the smaller window', 3000);
@@ -564,9 +572,17 @@ test('each key of the bar sends what the keyboard sends for that key, and Ctrl h
     await tapButton(page, 'Ctrl'); await type(page, 'cc');
     const ctrlC = await sent();
     if (ctrlC !== '\x03c') differ.push('Ctrl then "cc" sent ' + JSON.stringify(ctrlC));
+    // Break is the pack's break key (Ctrl-\\), not a key of the line being typed.
+    await type(page, 'echo NOT-RUN');
+    await sent();
+    const breaks = async () => (await screenText(page)).split('^C').length;
+    const before = await breaks();
     await tapButton(page, 'Break');
     const brk = await sent();
     if (brk !== '') differ.push('Break went the way of keys: ' + JSON.stringify(brk));
+    const end = Date.now() + 5000;
+    while (Date.now() < end && (await breaks()) === before) await sleep(100);
+    if ((await breaks()) === before) differ.push('Break did not reach the pack:\n' + (await screenText(page)));
     if (differ.length) throw new Error(differ.join('\n'));
     ctx.note(`${keys.length} keys of the bar send what the keyboard sends`);
     await page.close();
@@ -587,9 +603,12 @@ test('the art browser shows a picture, the jukebox plays and its sound reaches W
   if (after - before < 2000) throw new Error('the picture sent only ' + (after - before) + ' bytes');
   await press(page, 'Space');
   await waitText(page, 'More!');
+  if (!/ gifs\.exe$/m.test(sessionUsers())) throw new Error('the art browser is not among the session\'s programs:\n' + sessionUsers());
   await press(page, 'ArrowUp', 'Enter');  // Exit!, above the first item
-  await sleep(800);
-  await press(page, 'Space');  // the front end waits for a key after a section
+  // The browser has ended: the front end waits for a key after a section.
+  const end = Date.now() + 15000;
+  while (Date.now() < end && / gifs\.exe$/m.test(sessionUsers())) await sleep(100);
+  await press(page, 'Space');
   await backToMenu(page);
   // The jukebox (item 3; the marker starts on item 1 again): page 1's
   // third song is played by the module player.

@@ -11,16 +11,10 @@
 #include "common/screen/ansi_screen.h"
 #include "harness.h"
 #include "pack_files.h"
+#include "scroll_counter.h"
 #include "common/screen/sauce.h"
 
 namespace {
-
-std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 std::string content_of(const std::string& bytes) {
   sauce::Record s;
@@ -36,15 +30,9 @@ TEST(Canvas, ItsLastRowsAreTheScreenTheConsoleLeaves) {
   for (const char* name : {"ans/a2u_md-lof1.ans", "ans/x84_us-path.ans", "ans/alv_n-silove.ans", "ans/alv_cl!-al05.ans",
                            "ans/a2u_xmascard.ans", "ans/enig_MSGLIST.ANS", "ans/x84_jah-menu.ans", "ans/a2u_bbslst11.ans"}) {
     SCOPED_TRACE(name);
-    const std::string bytes = content_of(file_bytes(harness::corpus_path(name)));
+    const std::string bytes = content_of(harness::read_file(harness::corpus_path(name)));
     ASSERT_FALSE(bytes.empty());
-    struct Scrolls final : screen::Sink {
-      int n = 0;
-      void cell_changed(int, int) override {}
-      void scrolled_up() override { ++n; }
-      void cleared() override {}
-      void bell() override {}
-    } scrolls;
+    harness::ScrollCounter scrolls;
     screen::Model model;
     screen::Screen s(model, &scrolls);
     ansi::Parser parser;
@@ -54,7 +42,7 @@ TEST(Canvas, ItsLastRowsAreTheScreenTheConsoleLeaves) {
     packview::Canvas canvas;
     canvas.draw(bytes);
     const int top = std::max(0, canvas.rows() - screen::kRows);
-    EXPECT_EQ(top, scrolls.n);
+    EXPECT_EQ(top, scrolls.scrolls);
     int differ = 0;
     for (int r = 0; r < screen::kRows; ++r)
       for (int c = 0; c < screen::kCols; ++c) {
