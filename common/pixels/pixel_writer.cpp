@@ -382,7 +382,7 @@ void Writer::send_whole() {
 
 void Writer::send_rect(vga::CellRect rect) {
   // Earlier rectangles next to this one are taken in while that is cheap.
-  for (bool grew = true; grew;) {
+  for (bool grew = !streaming_; grew;) {
     grew = false;
     for (int i = 0; i < st_.patch_count; ++i) {
       const vga::CellRect p = rect_of(st_.patches[i]);

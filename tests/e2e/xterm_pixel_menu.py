@@ -126,7 +126,7 @@ def run_at(bin_dir, drive, work, glyphs, geometry, font_size, failures):
                 % (drive, drive, bin_dir, bin_dir, bin_dir))
     os.chmod(script, 0o755)
     try:
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1400x1000x24", "-wr", "-nolisten", "tcp"],
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1400x1000x24", "-wr", "-nolisten", "tcp", "-noreset"],
                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     except OSError as e:
         print("skipped: Xvfb does not start (%s)" % e)

@@ -102,7 +102,7 @@ def main():
             print("skipped: no %s here" % tool)
             return SKIP
     work = tempfile.mkdtemp(prefix="pack-xterm-")
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1100x700x24", "-wr", "-nolisten", "tcp"],
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1100x700x24", "-wr", "-nolisten", "tcp", "-noreset"],
                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     failures = []
     try:

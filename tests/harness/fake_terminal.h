@@ -47,6 +47,12 @@ class FakeTerminal {
   void run_for(int ms);
   // Until the program ends: its exit status, -1 when it did not end in time.
   int wait_exit(int timeout_ms = 5000);
+  // Runs the terminal until no program holds it any more (its last writer,
+  // the started program's children too, has closed it): true then, false
+  // when one still does after `timeout_ms`.
+  bool wait_hangup(int timeout_ms = 20000);
+  // The started program's children (while it runs) named `name`.
+  std::vector<pid_t> children(const std::string& name) const;
   void signal(int sig);
   const std::string& output() const { return output_; }
   // How often the program sent `query`.
@@ -68,6 +74,7 @@ class FakeTerminal {
   pid_t pid_ = -1;
   int status_ = -1;
   bool ended_ = false;
+  bool hung_up_ = false;  // the terminal's far side read its end
   std::string output_;
   std::size_t scanned_ = 0;
   std::vector<Reply> replies_;
