@@ -60,6 +60,7 @@ benches=(
   platform/picture/bench/gif_playing.sh
   platform/picture/bench/picture_bench.sh
   platform/un/bench/un_vs_bsdtar.sh
+  web/bench/web_attack.py
   web/bench/web_load.sh
 )
 # The benchmark programs built from C++ (bench/CMakeLists.txt and the

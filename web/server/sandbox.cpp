@@ -62,7 +62,8 @@ bool copy_pack(const fs::path& from, const fs::path& to, std::string* error) {
     *error = "cannot make " + to.string() + ": " + ec.message();
     return false;
   }
-  for (const auto& entry : fs::directory_iterator(from, ec)) {
+  for (auto it = fs::directory_iterator(from, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const fs::directory_entry& entry = *it;
     const fs::path target = to / entry.path().filename();
     auto status = entry.symlink_status(ec);
     if (ec) break;

@@ -36,7 +36,10 @@ uid_t Users::uid_of(int slot) const {
 bool Users::busy(uid_t uid) {
   if (geteuid() != 0) return false;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator("/proc", ec)) {
+  fs::directory_iterator it("/proc", ec);
+  if (ec) return true;  // not known (no descriptor left?): not given out
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const fs::directory_entry& e = *it;
     const std::string name = e.path().filename().string();
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
     struct stat st;
