@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The screen drawn as pixels, on a pseudo-terminal of 80x26 cells of 10x20
-pixels (a row below the console, which sixel needs), with the text screen
-as the measure beside it:
+pixels (the screen scaled to fit it), with the text screen as the measure
+beside it:
 
 1. a keystroke echoed in the application form: the bytes the terminal
    reads for it and the time from the key to its last byte, with the text
@@ -178,7 +178,7 @@ def paced_type(build, work):
                      f"<= {frames_goal} frames (30 a second), an image or two each")
         benchlib.row(f"{what}: bytes", benchlib.span(ours[m]["bytes"], " B", digits=0),
                      benchlib.span(peer[m]["bytes"], " B", digits=0),
-                     f"{benchlib.ratio_of(ours[m]['bytes'], peer[m]['bytes']):.2f}x", "")
+                     f"{benchlib.ratio_of(ours[m]['bytes'], peer[m]['bytes']):.2f}x", "<= 20,000 B")
 
 
 def main():

@@ -1,15 +1,19 @@
 #!/usr/bin/python3
-""""type" to a pseudo-terminal against iconv -f CP437 -t UTF-8 of the same
-file, in turn (A B A B): what a terminal reads (bytes) and how long it
-takes, on mixed real art (every ANSI picture of the corpus, each cut at
-its end-of-file mark, one after another to about 6 MB), in 24-bit colour
-and in the 16 colours; and the fixed cost of a short "type" (a picture of
-about 3 KB): the terminal's set-up and the last screen written again on
-the normal screen at the end (9,727 bytes at 7f1ecfd), and all the bytes
-beyond iconv's.
+""""type" to a pseudo-terminal of 80x25 against iconv -f CP437 -t UTF-8 of
+the same file, in turn (A B A B): what a terminal reads (bytes) and how
+long it takes. Picture by picture (every ANSI picture of the corpus, each
+cut at its end-of-file mark and shown by a "doscmd /C type" of its own, as
+from the shell: with the terminal's set-up, the picture, and the last
+screen written again on the normal screen), with the palette and in 24-bit
+colour; all pictures joined (one after another to about 6 MB, one "type"),
+in 24-bit colour, with the palette and in the 16 colours; and the fixed
+cost of a short "type" (a picture of about 3 KB): the set-up and the last
+screen written again on the normal screen at the end (9,727 bytes at
+7f1ecfd), and all the bytes beyond iconv's.
 
 Usage: type_throughput.py BUILD_DIR"""
 import os
+import statistics
 import sys
 import tempfile
 
@@ -18,6 +22,33 @@ import benchlib  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SHORT = "a2u_xmascard.ans"  # 2,869 bytes
+SIZE = (80, 25)
+MODES = {"24-bit colour": {"COLORTERM": "truecolor", "PACK_COLOURS": "24bit"},
+         "palette": {"COLORTERM": "truecolor", "PACK_COLOURS": "palette"},
+         "16 colours": {"PACK_COLOURS": "16"}}
+
+
+def picture_by_picture(doscmd, tmp, base):
+    """Each picture's own "type" against iconv: bytes only (they do not vary
+    from run to run)."""
+    names = sorted(os.listdir(benchlib.ANSI_ART))
+    path = os.path.join(tmp, "one.ans")
+    for label, goal in (("palette", "<= 1.1x"), ("24-bit colour", "<= 1.5x")):
+        env = dict(base, **MODES[label])
+        ours = peer = 0
+        ratios = []
+        for name in names:
+            with open(path, "wb") as f:
+                f.write(benchlib.picture(name))
+            o = benchlib.pty_run([doscmd, "/C", "type one.ans"], env=env, cwd=tmp, size=SIZE)[1]
+            p = benchlib.pty_run(["iconv", "-f", "CP437", "-t", "UTF-8", path], env=env, cwd=tmp, size=SIZE)[1]
+            print(f"{label}: {name}: type {o} bytes, iconv {p} bytes, {o / p:.2f}x")
+            ours += o
+            peer += p
+            ratios.append(o / p)
+        benchlib.row(f"type of each of {len(names)} pictures on its own, {label}, bytes (median ratio "
+                     f"{statistics.median(ratios):.2f}x)", f"{ours / 1000:.1f} KB", f"iconv {peer / 1000:.1f} KB",
+                     f"{ours / peer:.2f}x", goal)
 
 
 def main():
@@ -34,13 +65,14 @@ def main():
         mb = os.path.getsize(big) / 1e6
         base = dict(os.environ, DOS_DRIVE_C=tmp)
         base.pop("PACK_CONSOLE", None)
-        for label, extra, goal in (("24-bit colour", {"COLORTERM": "truecolor", "PACK_COLOURS": "24bit"},
-                                    "bytes <= 1.3x, time <= 1.0x"),
-                                   ("16 colours", {"PACK_COLOURS": "16"}, "")):
-            env = dict(base, **extra)
+        picture_by_picture(doscmd, tmp, base)
+        for label, goal in (("24-bit colour", "bytes <= 1.3x, time <= 1.0x"), ("palette", "bytes <= 0.95x"),
+                            ("16 colours", "")):
+            env = dict(base, **MODES[label])
             ours, peer = benchlib.interleave(
-                pairs, lambda: benchlib.pty_run([doscmd, "/C", "type mixed.ans"], env=env, cwd=tmp)[:2],
-                lambda: benchlib.pty_run(["iconv", "-f", "CP437", "-t", "UTF-8", big], env=env, cwd=tmp)[:2])
+                pairs, lambda: benchlib.pty_run([doscmd, "/C", "type mixed.ans"], env=env, cwd=tmp, size=SIZE)[:2],
+                lambda: benchlib.pty_run(["iconv", "-f", "CP437", "-t", "UTF-8", big], env=env, cwd=tmp,
+                                         size=SIZE)[:2])
             ot, pt = [t for t, _ in ours], [t for t, _ in peer]
             ob, pb = ours[0][1], peer[0][1]
             print(f"{label}: {mb:.1f} MB of art: type {ob} bytes, {mb / benchlib.figures(ot)[0]:.1f} MB/s; "
@@ -49,10 +81,10 @@ def main():
                          f"iconv {pb / 1e6:.2f} MB", f"{ob / pb:.2f}x", goal.split(",")[0])
             benchlib.row(f"type of {mb:.1f} MB of mixed art to a pty, {label}, time", benchlib.span(ot, " ms", 1000),
                          "iconv " + benchlib.span(pt, " ms", 1000), f"{benchlib.ratio_of(ot, pt):.2f}x",
-                         goal.split(", ")[1] if goal else "")
+                         goal.split(", ")[1] if ", " in goal else "")
         env = dict(base, COLORTERM="truecolor", PACK_COLOURS="24bit")
-        _, ob, out = benchlib.pty_run([doscmd, "/C", "type short.ans"], env=env, cwd=tmp)
-        _, pb, _ = benchlib.pty_run(["iconv", "-f", "CP437", "-t", "UTF-8", short], env=env, cwd=tmp)
+        _, ob, out = benchlib.pty_run([doscmd, "/C", "type short.ans"], env=env, cwd=tmp, size=SIZE)
+        _, pb, _ = benchlib.pty_run(["iconv", "-f", "CP437", "-t", "UTF-8", short], env=env, cwd=tmp, size=SIZE)
         # The fixed part: the set-up (up to its clear), and the undo with
         # the last screen written again on the normal screen.
         setup = out.index(b"\x1b[2J") + 4

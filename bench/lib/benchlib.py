@@ -4,11 +4,14 @@ pseudo-terminal reader that counts the bytes a terminal would get.
 
 A table row is a line "| what | ours | peer | ratio | goal |"; run.sh
 gathers every such line into the table it prints at the end."""
+import fcntl
 import os
 import pty
 import select
 import statistics
+import struct
 import subprocess
+import termios
 import time
 
 
@@ -57,10 +60,14 @@ def ratio_of(a, b):
     return statistics.median(a) / statistics.median(b)
 
 
-def pty_run(argv, env=None, cwd=None):
+def pty_run(argv, env=None, cwd=None, size=None):
     """Runs argv with a pseudo-terminal as its standard output and reads
-    everything it writes there; gives (seconds, bytes read, the bytes)."""
+    everything it writes there; gives (seconds, bytes read, the bytes).
+    `size` (columns, rows) gives the pseudo-terminal a window size, as a
+    terminal has; without it the size is unknown."""
     master, slave = pty.openpty()
+    if size:
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", size[1], size[0], 0, 0))
     start = time.perf_counter()
     p = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=slave, stderr=subprocess.DEVNULL,
                          env=env, cwd=cwd)

@@ -265,6 +265,13 @@ void flush() {
   show_cursor_and_flush();
 }
 
+void flush_stream_frame() {
+  open();
+  if (g.pixels) g.pixels->set_streaming(true);
+  flush();
+  if (g.pixels) g.pixels->set_streaming(false);
+}
+
 int64_t stream_flush_interval_ns() {
   open();
   return g.pixels ? pixel::kStreamFrameNs : 0;

@@ -72,6 +72,10 @@ void restore_region(int top, int left, int bottom, int right, const Cell* in);
 // Writes what is pending to the terminal. Done before every key wait and
 // before a child starts.
 void flush();
+// The same for a frame of a stream that arrives bit by bit (a paced
+// "type"): the pixel screen sends just the cells that changed, not taking
+// in the images next to them as it does for a key's echo.
+void flush_stream_frame();
 // How often a stream that shows byte by byte (a paced "type") flushes: 0,
 // after every write, for the text screen; at most once a frame interval
 // for the pixel screen, where each flush sends an image.

@@ -18,6 +18,7 @@
 #include "common/pixels/snapshot.h"
 #include "common/segment/segment.h"
 #include "common/terminal/last_screen.h"
+#include "common/terminal/terminal_geometry.h"
 #include "common/terminal/terminal_setup.h"
 #include "common/terminal/terminal_output.h"
 
@@ -97,7 +98,8 @@ void write_last_screen() {
   const bool sixteen_asked = caps.colours_forced && caps.colours == terminal::kColours16;
   const bool exact = g.seg->truecolour || (caps.truecolour && !sixteen_asked);
   static char text[terminal::kLastScreenMax];
-  std::size_t n = terminal::last_screen(g.seg->model, exact, g.seg->ice_colours, text);
+  const bool eighty_wide = terminal::geometry().cols == screen::kCols;
+  std::size_t n = terminal::last_screen(g.seg->model, exact, g.seg->ice_colours, eighty_wide, text);
   terminal::write_all(1, text, n);
 }
 

@@ -480,6 +480,13 @@ std::string find_program(std::string_view name) {
       rest.remove_prefix(colon + 1);
     }
   }
+  // And the pack's programs where the interpreter itself is (a build's
+  // bin folder), PATH or not.
+  if (const char* comspec = is_pack_program(name) ? std::getenv("COMSPEC") : nullptr) {
+    std::string_view self = comspec;
+    auto slash = self.rfind('/');
+    if (slash != std::string_view::npos && slash > 0) return find_in(std::string(self.substr(0, slash)), name);
+  }
   return {};
 }
 

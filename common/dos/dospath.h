@@ -59,9 +59,10 @@ void set_drive_dir(char drive, std::string_view dos_dir);
 // without extension tries NAME.COM, NAME.EXE, then NAME; a name with a path
 // is looked for there, one without in the current directory and then on
 // DOS_PATH (DOS directories separated by ';') and, for the pack's own
-// programs (dravpack, gifs, drav, dravstall, doscmd and the six outside
-// programs), on the host's PATH. Gives the host path, or empty when there
-// is none.
+// programs (dravpack, gifs, drav, dravstall, doscmd, the six outside
+// programs and termcheck), on the host's PATH and then in the folder of
+// the interpreter (COMSPEC). Gives the host path, or empty when there is
+// none.
 std::string find_program(std::string_view name);
 
 // Finds a name in a host directory without regard to case; empty if none.

@@ -245,6 +245,15 @@ void Writer::frame_at(long long now) {
     moved = place.left != st_.drawn_left || place.top != st_.drawn_top || place.width != st_.drawn_width ||
             place.height != st_.drawn_height;
     if (moved && kitty) kitty_cursor = true;
+    // Pictures go in the terminal's cells within the screen, at most the
+    // console's 80x25, centred there.
+    const int cw = st_.cell_width, ch = st_.cell_height;
+    const int top = (place.top + ch - 1) / ch, left = (place.left + cw - 1) / cw;
+    const int rows = std::max(1, std::min((place.top + place.height) / ch - top, static_cast<int>(screen::kRows)));
+    const int cols = std::max(1, std::min((place.left + place.width) / cw - left, static_cast<int>(screen::kCols)));
+    const int inner_rows = (place.top + place.height) / ch - top, inner_cols = (place.left + place.width) / cw - left;
+    terminal::set_console_cells(top + std::max(0, (inner_rows - rows) / 2), left + std::max(0, (inner_cols - cols) / 2),
+                                rows, cols);
   }
   // After a picture, the first change brings the whole screen back.
   if (st_.whole_pending || st_.overdrawn || st_.nine_dots != st_.drawn_nine_dots || moved) {
@@ -303,7 +312,9 @@ void Writer::send_sixel(const vga::CellRect* rects, int count) {
     scale_into(rects[i], &scaled_, x0 - bx0, y0 - by0);
   }
   const Place& place = scaling_.place();
-  bytes_.append("\x1b[?80h");
+  // The cursor in the corner too: a terminal without sixel display mode
+  // draws the image from there, in the same place.
+  bytes_.append("\x1b[H\x1b[?80h");
   vga::encode_sixel_at(scaled_, place.left + bx0, place.top + by0, &bytes_);
   bytes_.append("\x1b[?80l");
 }
@@ -373,7 +384,7 @@ void Writer::send_whole() {
 
 void Writer::send_rect(vga::CellRect rect) {
   // Earlier rectangles next to this one are taken in while that is cheap.
-  for (bool grew = true; grew;) {
+  for (bool grew = !streaming_; grew;) {
     grew = false;
     for (int i = 0; i < st_.patch_count; ++i) {
       const vga::CellRect p = rect_of(st_.patches[i]);

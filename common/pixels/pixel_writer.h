@@ -53,6 +53,10 @@ class Writer final : public screen::Sink {
   // picture made it until a cell changes.
   void raw(std::string_view bytes);
   void set_cursor_visible(bool visible);
+  // Frames of a stream: each changed rectangle is an image of its own,
+  // taking in no earlier one beside it (which a stream would send again
+  // and again as it grows).
+  void set_streaming(bool on) { streaming_ = on; }
   // Milliseconds to the next blink phase that changes what is shown, -1
   // when nothing on screen blinks.
   int ms_to_blink() const;
@@ -90,6 +94,7 @@ class Writer final : public screen::Sink {
   const vga::Font& font_;
   bool dirty_[screen::kRows][screen::kCols] = {};
   bool any_dirty_ = false;
+  bool streaming_ = false;
   std::size_t bytes_sent_ = 0;
   Scaling scaling_;
   // Scratch, kept between frames so that a frame allocates nothing new.

@@ -1,7 +1,10 @@
 // Sixel output. A band holds, per colour, one sixel character per column
 // (the six bits of the column's pixels in that colour); the colours of a
 // band are drawn over each other with '$' (back to the band's start) and
-// the band ends with '-'.
+// the band ends with '-'. The band's commonest colour goes first and sets
+// every pixel the band sets, the others over it: its line is then mostly
+// one character repeated, which a run sends in a few bytes (text on its
+// background costs about half).
 #include "common/pixels/sixel_image.h"
 
 #include <cstring>
@@ -59,9 +62,10 @@ void encode_sixel_at(const IndexedImage& image, int x0, int y0, std::string* out
   // ones above the image are passed over.
   const int first_band = y0 / 6, last_band = (y0 + h - 1) / 6;
   out->append(static_cast<std::size_t>(first_band), '-');
-  std::vector<uint8_t> bits(static_cast<std::size_t>(16) * w);
+  std::vector<uint8_t> bits(static_cast<std::size_t>(16) * w), union_bits(static_cast<std::size_t>(w));
   for (int band = first_band; band <= last_band; ++band) {
     std::memset(bits.data(), 0, bits.size());
+    std::memset(union_bits.data(), 0, union_bits.size());
     bool present[16] = {};
     for (int k = 0; k < 6; ++k) {
       const int y = band * 6 + k - y0;
@@ -75,9 +79,24 @@ void encode_sixel_at(const IndexedImage& image, int x0, int y0, std::string* out
         present[c] = true;
       }
     }
-    bool first = true;
+    // The commonest colour of the band, drawn first over all it sets.
+    int base = -1, base_count = -1;
     for (int c = 0; c < 16; ++c) {
       if (!present[c]) continue;
+      int n = 0;
+      for (int x = 0; x < w; ++x) n += __builtin_popcount(bits[static_cast<std::size_t>(c) * w + x]);
+      if (n > base_count) { base = c; base_count = n; }
+    }
+    if (base >= 0) {
+      for (int c = 0; c < 16; ++c)
+        if (c != base && present[c])
+          for (int x = 0; x < w; ++x) union_bits[x] |= bits[static_cast<std::size_t>(c) * w + x];
+      for (int x = 0; x < w; ++x) bits[static_cast<std::size_t>(base) * w + x] |= union_bits[x];
+    }
+    bool first = true;
+    for (int k = 0; k < 16; ++k) {
+      const int c = k == 0 ? base : k <= base ? k - 1 : k;  // the base first, then the rest in order
+      if (c < 0 || !present[c]) continue;
       if (!first) out->push_back('$');
       first = false;
       out->push_back('#');

@@ -4,6 +4,7 @@
 #include "common/terminal/colour_change.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "common/screen/vga_palette.h"
 
@@ -261,14 +262,24 @@ std::size_t run_sequence(int& state, const screen::Cell* cells, int i, int count
     parts |= more;
   }
   if (!still) return colour_sequence(state, attr, parts, truecolour, ice, out);
-  // A still picture's row is known whole: look one change ahead.
-  const Wanted w = wanted(attr, ice);
-  Plan plain = plan(state, w, parts, truecolour, false), swapped = plan(state, w, parts, truecolour, true);
-  int plain_total = plain.cost + next_cost(plain.after, cells, i + 1, count, truecolour, ice);
-  int swapped_total = swapped.cost + next_cost(swapped.after, cells, i + 1, count, truecolour, ice);
-  const Plan& p = swapped_total < plain_total ? swapped : plain;
-  state = p.after;
-  return put_plan(p, w, truecolour, out);
+  // A still picture's row is known whole: look one change ahead, with the
+  // parts of the cells after it and with the cell's own alone (two
+  // colours taking turns keep to reverse video only while nothing else
+  // is set with them).
+  const uint8_t own_parts = shown_parts(cells[i], ice, still);
+  const Wanted choices[2] = {wanted(attr, ice), wanted(cells[i].attr, ice)};
+  const uint8_t choice_parts[2] = {parts, own_parts};
+  Plan best{};
+  int best_total = 0, best_choice = -1;
+  for (int c = 0; c < 2; ++c) {
+    for (bool reverse : {false, true}) {
+      Plan p = plan(state, choices[c], choice_parts[c], truecolour, reverse);
+      int total = p.cost + next_cost(p.after, cells, i + 1, count, truecolour, ice);
+      if (best_choice < 0 || total < best_total) { best = p; best_total = total; best_choice = c; }
+    }
+  }
+  state = best.after;
+  return put_plan(best, choices[best_choice], truecolour, out);
 }
 
 }  // namespace terminal

@@ -50,8 +50,17 @@ int last_screen_rows(const screen::Model& m, bool ice) {
 }
 
 std::size_t flowing_row(const screen::Cell* cells, int count, bool truecolour, bool ice, char* out) {
-  char* p = out;
   int state = kColoursReset;
+  std::size_t n = row_cells(cells, count, truecolour, ice, state, out);
+  if (state != kColoursReset) {
+    std::memcpy(out + n, "\x1b[0m", 4);
+    n += 4;
+  }
+  return n;
+}
+
+std::size_t row_cells(const screen::Cell* cells, int count, bool truecolour, bool ice, int& state, char* out) {
+  char* p = out;
   for (int i = 0; i < count;) {
     if (is_blank(cells[i])) {
       // A run of blanks of one background: erased in it (the terminal
@@ -86,18 +95,26 @@ std::size_t flowing_row(const screen::Cell* cells, int count, bool truecolour, b
     p += g.size();
     ++i;
   }
-  if (state != kColoursReset) {
-    std::memcpy(p, "\x1b[0m", 4);
-    p += 4;
-  }
   return static_cast<std::size_t>(p - out);
 }
 
-std::size_t last_screen(const screen::Model& m, bool truecolour, bool ice, char* out) {
+std::size_t last_screen(const screen::Model& m, bool truecolour, bool ice, bool keep_colours, char* out) {
   std::size_t n = 0;
   const int rows = last_screen_rows(m, ice);
+  int state = kColoursReset;
   for (int r = 0; r < rows; ++r) {
-    n += flowing_row(m.cells[r], screen::kCols, truecolour, ice, out + n);
+    if (keep_colours) {
+      n += row_cells(m.cells[r], screen::kCols, truecolour, ice, state, out + n);
+      // A line feed on the last row scrolls in a row of the colours set:
+      // the next row writes all of it; after the last one the terminal's
+      // own come back first.
+      if (r == rows - 1 && state != kColoursReset) {
+        std::memcpy(out + n, "\x1b[0m", 4);
+        n += 4;
+      }
+    } else {
+      n += flowing_row(m.cells[r], screen::kCols, truecolour, ice, out + n);
+    }
     out[n++] = '\r';
     out[n++] = '\n';
   }

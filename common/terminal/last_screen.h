@@ -12,8 +12,11 @@ namespace terminal {
 // on a black screen or holds the cursor after text, every row all 80
 // columns with colours of its own (black is a colour: the terminal's
 // background shows nowhere in it), each followed by CR LF. OUT needs
-// kLastScreenMax bytes.
-std::size_t last_screen(const screen::Model& m, bool truecolour, bool ice, char* out);
+// kLastScreenMax bytes. With `keep_colours` (a terminal exactly 80
+// columns wide, where a row scrolled in by the line feed is all written
+// after) the colours go on from row to row, else each row starts from the
+// terminal's own.
+std::size_t last_screen(const screen::Model& m, bool truecolour, bool ice, bool keep_colours, char* out);
 int last_screen_rows(const screen::Model& m, bool ice);
 
 // One row of cells as text that flows from wherever the cursor is: the
@@ -27,6 +30,8 @@ int last_screen_rows(const screen::Model& m, bool ice);
 constexpr std::size_t kFlowingRowMax = screen::kCols * (4 + kColourChangeRoom) + 8;
 constexpr std::size_t kLastScreenMax = screen::kRows * (kFlowingRowMax + 2);
 std::size_t flowing_row(const screen::Cell* cells, int count, bool truecolour, bool ice, char* out);
+// The same cells from the colours `state` on, without the reset at the end.
+std::size_t row_cells(const screen::Cell* cells, int count, bool truecolour, bool ice, int& state, char* out);
 // How many of the `count` cells show anything on a black screen: up to
 // the last that is no blank on black (a blank of any other background, a
 // coloured bar or with `ice` a bright one, shows).

@@ -16,6 +16,16 @@ namespace {
 
 Geometry g_geometry = geometry_for(0, 0, Align::Centre);
 int g_cell_width = 0, g_cell_height = 0;
+// The pixel screen's cells for pictures (rows 0: none said).
+int g_console_top = 0, g_console_left = 0, g_console_rows = 0, g_console_cols = 0;
+
+void apply_console_cells(Geometry& g) {
+  if (g_console_rows <= 0 || g.cell_width == 0 || g.too_small) return;
+  g.top = g_console_top;
+  g.left = g_console_left;
+  g.console_rows = g_console_rows;
+  g.console_cols = g_console_cols;
+}
 
 }  // namespace
 
@@ -23,6 +33,15 @@ void set_pixel_cells(int cell_width, int cell_height) {
   const bool usable = cell_width > 0 && cell_height > 0;
   g_cell_width = usable ? cell_width : 0;
   g_cell_height = usable ? cell_height : 0;
+  if (!usable) g_console_rows = 0;
+}
+
+void set_console_cells(int top, int left, int rows, int cols) {
+  g_console_top = top;
+  g_console_left = left;
+  g_console_rows = rows;
+  g_console_cols = cols;
+  apply_console_cells(g_geometry);
 }
 
 Align align_from_environment() {
@@ -48,6 +67,8 @@ Geometry geometry_for(int cols, int rows, Align align, int cell_width, int cell_
     return g;
   }
   g.margins = cols > screen::kCols || rows > screen::kRows;
+  g.console_rows = rows < screen::kRows ? rows : screen::kRows;
+  g.console_cols = cols < screen::kCols ? cols : screen::kCols;
   if (g.centred) {
     g.left = cols > screen::kCols ? (cols - screen::kCols) / 2 : 0;
     g.top = rows > screen::kRows ? (rows - screen::kRows) / 2 : 0;
@@ -64,7 +85,8 @@ bool measure_geometry(int out_fd) {
     cols = ws.ws_col;
     rows = ws.ws_row;
   }
-  const Geometry now = geometry_for(cols, rows, align_from_environment(), g_cell_width, g_cell_height);
+  Geometry now = geometry_for(cols, rows, align_from_environment(), g_cell_width, g_cell_height);
+  apply_console_cells(now);
   if (now == g_geometry) return false;
   g_geometry = now;
   return true;

@@ -21,6 +21,9 @@ struct Geometry {
   // in pixels (0 while the screen goes as text), and whether it is centred.
   int cell_width = 0, cell_height = 0;
   bool centred = true;
+  // The terminal cells pictures are placed in, from (top, left): the
+  // console's 80x25, or on the pixel screen those within the drawn screen.
+  int console_rows = 25, console_cols = 80;
   bool operator==(const Geometry&) const = default;
 };
 
@@ -40,6 +43,9 @@ Geometry geometry_for(int cols, int rows, Align align, int cell_width = 0, int c
 // From now on this process draws the screen as pixels on cells of this size
 // (0x0: as text again); the next measure_geometry applies it.
 void set_pixel_cells(int cell_width, int cell_height);
+// The pixel screen says which terminal cells lie within it, for pictures;
+// kept until it says otherwise or draws as text again.
+void set_console_cells(int top, int left, int rows, int cols);
 
 // This process's geometry as last measured; 80x25 at the origin until then
 // and whenever the output is not a terminal.

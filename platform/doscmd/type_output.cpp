@@ -18,7 +18,7 @@ int64_t ConsolePacing::now_ns() {
 
 void ConsolePacing::send(std::string_view bytes) { console::write(bytes); }
 
-void ConsolePacing::show() { console::flush(); }
+void ConsolePacing::show() { console::flush_stream_frame(); }
 
 bool ConsolePacing::wait_until(int64_t deadline_ns) {
   if (console::take_key(kSkipKey)) return true;

@@ -126,8 +126,12 @@ bool TerminalPicture::remeasure_cells() {
 }
 
 CellRect TerminalPicture::place(int width, int height) const {
-  const int rows = mode_ == GraphicsMode::Symbols ? screen::kRows : screen::kRows - 1;
-  return fit_picture(width, height, screen::kCols, rows);
+  // The console's cells; on the pixel screen, which fits a window by its
+  // pixels, the terminal's cells within it (80x24 has fewer rows). A sixel
+  // picture stays off the last of them (an image there may scroll).
+  const terminal::Geometry& g = terminal::geometry();
+  const int rows = mode_ == GraphicsMode::Symbols ? g.console_rows : g.console_rows - 1;
+  return fit_picture(width, height, g.console_cols, rows);
 }
 
 void TerminalPicture::prepare(const CellRect& where) {

@@ -27,6 +27,14 @@ extern char** environ;
 
 namespace {
 
+void show(const screen::Model& card) {
+  console::set_attr(0x07);
+  console::clear();
+  for (int r = 0; r < screen::kRows; ++r)
+    for (int c = 0; c < screen::kCols; ++c) console::fill(r, c, r, c, card.cells[r][c]);
+  console::goto_xy(0, 24);
+}
+
 // The findings file, opened for writing: on a DOS drive a DOS path that
 // stays on its drive, on the host any path; never through a link at its
 // end, never a FIFO or a device. nullptr, with the reason, when refused.
@@ -71,14 +79,10 @@ int main(int argc, char** argv) {
   f.screen_reason = screen.reason;
   f.pictures = picture::graphics_mode_name(picture::graphics_mode_for(environ, f.caps));
   f.speed = termcheck::speed_words(std::getenv("PACK_BAUD"));
-  screen::Model card;
-  termcheck::draw(f, card);
+  static screen::Model card;
+  const bool whole = termcheck::draw(f, card);
   console::set_cursor_visible(false);
-  console::set_attr(0x07);
-  console::clear();
-  for (int r = 0; r < screen::kRows; ++r)
-    for (int c = 0; c < screen::kCols; ++c) console::fill(r, c, r, c, card.cells[r][c]);
-  console::goto_xy(0, 24);
+  show(card);
   if (findings_file) {
     console::flush();
     std::string why;
@@ -87,12 +91,16 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "termcheck: cannot write %s: %s\n", findings_file, why.c_str());
       return 1;
     }
-    for (const std::string& line : termcheck::findings(f)) std::fprintf(out, "%s\n", line.c_str());
-    for (const std::string& line : termcheck::advice(f)) std::fprintf(out, "Advice    %s\n", line.c_str());
+    for (const std::string& line : termcheck::report(f)) std::fprintf(out, "%s\n", line.c_str());
     std::fclose(out);
     return 0;
   }
   console::read_key();
+  if (!whole) {
+    termcheck::draw_rest(f, card);
+    show(card);
+    console::read_key();
+  }
   console::set_cursor_visible(true);
   return 0;
 }

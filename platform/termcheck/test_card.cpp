@@ -1,6 +1,7 @@
 // The test card laid out on the 80x25 screen: the glyph table on the left,
 // colours, box joins, shades and advice on the right, what was found below
-// and the ruler on the last row. Cells are set by position, so the last
+// and the ruler on the last row; a second page with all that was found and
+// all the advice when the card has no room for it. Cells are set by position, so the last
 // cell of the screen is written without scrolling.
 #include "test_card.h"
 
@@ -16,6 +17,7 @@ namespace termcheck {
 namespace {
 
 constexpr uint8_t kText = 0x07, kLabel = 0x0F, kTitle = 0x1F, kWarn = 0x0E;
+constexpr const char* kTmuxRgbLine = "set -as terminal-features ',*:RGB'";
 
 const char* const kColourNames[16] = {
     "black",     "blue",       "green",       "cyan",       "red",       "magenta",
@@ -90,7 +92,22 @@ std::string colour_words(const terminal::Caps& c) {
   }
 }
 
+std::string hex_colour(const uint8_t* rgb) { return format("%02x%02x%02x", rgb[0], rgb[1], rgb[2]); }
+
+// The terminal's own colours as it answered them (OSC 10/11).
+std::string theme_words(const terminal::Caps& c) {
+  if (!(c.default_answered & 2)) return "its background not told";
+  std::string words = "background " + hex_colour(c.default_bg);
+  if (c.default_answered & 1) words += ", text " + hex_colour(c.default_fg);
+  return words;
+}
+
 }  // namespace
+
+bool background_not_black(const terminal::Caps& c) {
+  if (!(c.default_answered & 2)) return false;
+  return c.default_bg[0] + c.default_bg[1] + c.default_bg[2] > 3 * 16;
+}
 
 std::string speed_words(const char* setting) {
   baud_rate::Setting speed = baud_rate::parse(setting);
@@ -108,7 +125,7 @@ std::vector<std::string> findings(const Facts& f) {
   else asked = format("asked, answered in %d ms", c.wait_ms);
   std::string name = c.version[0] ? std::string(c.version).substr(0, 24) : "no version given";
   std::string size = f.cols > 0 ? format("%dx%d", f.cols, f.rows) : "size unknown";
-  out.push_back("Terminal  " + name + ", " + size + ", " + asked);
+  out.push_back("Terminal  " + name + ", " + size + ", " + asked + "; " + theme_words(c));
   out.push_back("Colours   " + colour_words(c));
   out.push_back(format("Graphics  sixel %s, kitty %s, ", c.sixel ? "yes" : "no", c.kitty ? "yes" : "no") +
                 cell_words(c));
@@ -116,9 +133,16 @@ std::vector<std::string> findings(const Facts& f) {
                 (!c.width_answered ? "? cells: not measured" : c.ambiguous_wide ? "2 cells" : "1 cell"));
   out.push_back("Screen    " + f.screen_mode + ": " + f.screen_reason);
   out.push_back("Pictures  " + f.pictures + "; speed " + f.speed);
-  for (std::string& line : out)
-    if (line.size() > 80) line.resize(80);
-  return out;
+  // A finding longer than a row goes on below its label, never cut.
+  std::vector<std::string> lines;
+  for (const std::string& finding : out) {
+    bool first = true;
+    for (const std::string& l : wrap_words(finding.substr(10), 70)) {
+      lines.push_back((first ? finding.substr(0, 10) : std::string(10, ' ')) + l);
+      first = false;
+    }
+  }
+  return lines;
 }
 
 std::vector<std::string> advice(const Facts& f) {
@@ -130,24 +154,81 @@ std::vector<std::string> advice(const Facts& f) {
   if (f.cols > 0 && (f.cols < 80 || f.rows < 25))
     out.push_back(format("At %dx%d only part of the 80x25 screen shows: make it larger.", f.cols, f.rows));
   if (c.colours == terminal::kColours16)
-    out.push_back("Colours follow the terminal's theme (bold-as-bright does not matter: bright is "
-                  "sent as 90-97). COLORTERM=truecolor gives exact ones.");
+    out.push_back("Colours follow the terminal's theme: COLORTERM=truecolor gives exact ones.");
   if (c.probed && !c.answered) out.push_back("No answer came: the choices are the environment's.");
+  if (background_not_black(c))
+    out.push_back("The background is " + hex_colour(c.default_bg) +
+                  ", not black: the pack sends black as a colour, so the art keeps it; " +
+                  hex_colour(c.default_bg) + " shows only around the 80x25 screen.");
+  if (c.under_tmux) {
+    out.push_back("For exact colours under tmux, add to ~/.tmux.conf:");
+    out.push_back(kTmuxRgbLine);
+  }
   return out;
 }
 
-void draw(const Facts& f, screen::Model& m) {
+namespace {
+
+void blank(screen::Model& m) {
   for (auto& row : m.cells)
     for (auto& cell : row) cell = screen::Cell{' ', kText};
+  m.row = 24;
+  m.col = 0;
+}
+
+// A finding's lines: its label bright.
+void put_finding(screen::Model& m, int row, const std::string& line) {
+  put(m, row, 0, line, kText);
+  if (line[0] != ' ') put(m, row, 0, line.substr(0, line.find(' ')), kLabel);
+}
+
+void put_ruler(screen::Model& m) {
+  // A dot a column, ':' at every fifth, the tens digit at every tenth.
+  std::string ruler;
+  for (int col = 1; col <= 80; ++col)
+    ruler += col % 10 == 0 ? static_cast<char>('0' + col / 10 % 10) : col % 5 == 0 ? ':' : '.';
+  put(m, 24, 0, ruler, kLabel);
+}
+
+// Each piece of advice in lines of at most `width` columns; one that fits
+// a line on its own (the tmux line) is never broken.
+std::vector<std::string> advice_lines(const Facts& f, std::size_t width) {
+  std::vector<std::string> lines;
+  for (const std::string& a : advice(f)) {
+    if (a.size() <= width) { lines.push_back(a); continue; }
+    for (const std::string& l : wrap_words(a, width)) lines.push_back(l);
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> report(const Facts& f) {
+  std::vector<std::string> lines = findings(f);
+  for (const std::string& a : advice(f)) {
+    bool first = true;
+    for (const std::string& l : wrap_words(a, 70)) {
+      lines.push_back((first ? "Advice    " : "          ") + l);
+      first = false;
+    }
+  }
+  return lines;
+}
+
+bool draw(const Facts& f, screen::Model& m) {
+  blank(m);
+  std::vector<std::string> advised = advice_lines(f, 44);
+  std::vector<std::string> found = findings(f);
+  const bool fits = advised.size() <= 5 && found.size() <= 7;  // the rows the card has for them
   put(m, 0, 0, std::string(80, ' '), kTitle);
-  put(m, 0, 1, "TERMCHECK  the pack's test card: what this terminal shows", kTitle);
-  put(m, 0, 65, "Any key leaves", kTitle);
-  // Glyph table, rows 1..17, columns 0..33.
+  put(m, 0, 37, "TERMCHECK  test card", kTitle);
+  put(m, 0, 64, fits ? "Any key leaves" : "Any key: the rest", kTitle);
+  // Glyph table, rows 0..16, columns 0..34 (the column digits in the title bar).
   const char* hex = "0123456789ABCDEF";
-  for (int c = 0; c < 16; ++c) put(m, 1, 3 + 2 * c, std::string(1, hex[c]), kLabel);
+  for (int c = 0; c < 16; ++c) put(m, 0, 3 + 2 * c, std::string(1, hex[c]), kTitle);
   for (int r = 0; r < 16; ++r) {
-    put(m, 2 + r, 1, std::string(1, hex[r]), kLabel);
-    for (int c = 0; c < 16; ++c) m.cells[2 + r][3 + 2 * c] = screen::Cell{static_cast<uint8_t>(r * 16 + c), kText};
+    put(m, 1 + r, 1, std::string(1, hex[r]), kLabel);
+    for (int c = 0; c < 16; ++c) m.cells[1 + r][3 + 2 * c] = screen::Cell{static_cast<uint8_t>(r * 16 + c), kText};
   }
   // Colours, rows 1..8 from column 36.
   for (int i = 0; i < 8; ++i) {
@@ -159,24 +240,30 @@ void draw(const Facts& f, screen::Model& m) {
   }
   for (int r = 0; r < 3; ++r) put(m, 9 + r, 36, kBoxes[r], kText);
   for (int r = 0; r < 3; ++r) put(m, 9 + r, 62, kShades[r], kText);
-  // Advice: rows 12..17 on the right.
-  std::vector<std::string> lines;
-  for (const std::string& a : advice(f))
-    for (const std::string& l : wrap_words(a, 44)) lines.push_back(l);
-  if (lines.empty()) lines.push_back("Nothing to advise: the art should look as drawn.");
-  for (std::size_t i = 0; i < lines.size() && i < 6; ++i) put(m, 12 + static_cast<int>(i), 36, lines[i], kWarn);
-  std::vector<std::string> found = findings(f);
-  for (std::size_t i = 0; i < found.size() && i < 6; ++i) {
-    put(m, 18 + static_cast<int>(i), 0, found[i], kText);
-    put(m, 18 + static_cast<int>(i), 0, found[i].substr(0, found[i].find(' ')), kLabel);
+  // Advice: rows 12..16 on the right; what does not fit goes on the next page.
+  if (advised.empty()) advised.push_back("Nothing to advise: the art should look as drawn.");
+  if (!fits) {
+    advised.resize(4);
+    advised.push_back("More on the next page: press a key.");
   }
-  // Ruler: a dot a column, ':' at every fifth, the tens digit at every tenth.
-  std::string ruler;
-  for (int col = 1; col <= 80; ++col)
-    ruler += col % 10 == 0 ? static_cast<char>('0' + col / 10 % 10) : col % 5 == 0 ? ':' : '.';
-  put(m, 24, 0, ruler, kLabel);
-  m.row = 24;
-  m.col = 0;
+  for (std::size_t i = 0; i < advised.size() && i < 5; ++i) put(m, 12 + static_cast<int>(i), 36, advised[i], kWarn);
+  for (std::size_t i = 0; i < found.size() && i < 7; ++i) put_finding(m, 17 + static_cast<int>(i), found[i]);
+  put_ruler(m);
+  return fits;
+}
+
+void draw_rest(const Facts& f, screen::Model& m) {
+  blank(m);
+  put(m, 0, 0, std::string(80, ' '), kTitle);
+  put(m, 0, 1, "TERMCHECK  what was found, and advice", kTitle);
+  put(m, 0, 65, "Any key leaves", kTitle);
+  int row = 2;
+  for (const std::string& line : findings(f))
+    if (row < 24) put_finding(m, row++, line);
+  ++row;
+  for (const std::string& line : advice_lines(f, 80))
+    if (row < 24) put(m, row++, 0, line, kWarn);
+  put_ruler(m);
 }
 
 }  // namespace termcheck

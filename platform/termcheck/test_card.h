@@ -20,14 +20,22 @@ struct Facts {
   std::string speed;                 // PACK_BAUD as it will be used
 };
 
-// What was found, one line each (at most 80 columns).
+// What was found, one finding each, in lines of at most 80 columns (a
+// longer one goes on below its label, never cut).
 std::vector<std::string> findings(const Facts& facts);
+// Whether the terminal said its own background is not black.
+bool background_not_black(const terminal::Caps& caps);
 // Advice where the look will suffer; empty when there is none.
 std::vector<std::string> advice(const Facts& facts);
+// What was found and the advice, each advice labelled, in lines of at
+// most 80 columns (termcheck --findings).
+std::vector<std::string> report(const Facts& facts);
 // PACK_BAUD (null when unset) in words.
 std::string speed_words(const char* setting);
 
-// The whole card as 80x25 cells.
-void draw(const Facts& facts, screen::Model& model);
+// The whole card as 80x25 cells; false when what was found or the advice
+// did not fit, and draw_rest() has it all, on a second page.
+bool draw(const Facts& facts, screen::Model& model);
+void draw_rest(const Facts& facts, screen::Model& model);
 
 }  // namespace termcheck

@@ -27,6 +27,7 @@ std::uint32_t get16(const unsigned char* p) { return p[0] | p[1] << 8; }
 std::uint32_t get32(const unsigned char* p) {
   return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
+std::uint64_t get64(const unsigned char* p) { return get32(p) | static_cast<std::uint64_t>(get32(p + 4)) << 32; }
 
 bool read_at(int fd, unsigned char* to, std::size_t n, off_t at) {
   while (n > 0) {
@@ -85,12 +86,26 @@ std::optional<CentralDirectory> read_central_directory(const std::string& volume
     if (get32(p) == 0x06054b50 && at + kEndSize + get16(p + 20) == tail) { record = p; break; }
   }
   if (!record) return {};
-  // One disk only, and no ZIP64 marks (sizes that do not fit these fields).
-  const std::uint32_t count = get16(record + 10), list_size = get32(record + 12), list_at = get32(record + 16);
-  if (get16(record + 4) != 0 || get16(record + 6) != 0 || get16(record + 8) != count || count == 0xFFFF ||
-      list_size == 0xFFFFFFFF || list_at == 0xFFFFFFFF || list_size > kMostDirectory ||
-      static_cast<std::uint64_t>(list_at) + list_size > size)
-    return {};
+  // One disk only. A volume of more than 65,535 entries (or a list past
+  // 4 GB) has ZIP64's end record too, found by the locator just before
+  // this one, with the same fields in 64 bits.
+  std::uint64_t count = get16(record + 10), list_size = get32(record + 12), list_at = get32(record + 16);
+  if (get16(record + 4) != 0 || get16(record + 6) != 0 || get16(record + 8) != count) return {};
+  if (count == 0xFFFF || list_size == 0xFFFFFFFF || list_at == 0xFFFFFFFF) {
+    const std::size_t locator_at = static_cast<std::size_t>(record - end.data());
+    if (locator_at < 20) return {};
+    const unsigned char* locator = record - 20;
+    const std::uint64_t record64_at = get64(locator + 8);
+    unsigned char record64[56];
+    if (get32(locator) != 0x07064b50 || get32(locator + 4) != 0 || record64_at + sizeof record64 > size ||
+        !read_at(f.fd, record64, sizeof record64, static_cast<off_t>(record64_at)) || get32(record64) != 0x06064b50 ||
+        get32(record64 + 16) != 0 || get32(record64 + 20) != 0 || get64(record64 + 24) != get64(record64 + 32))
+      return {};
+    count = get64(record64 + 32);
+    list_size = get64(record64 + 40);
+    list_at = get64(record64 + 48);
+  }
+  if (list_size > kMostDirectory || list_at + list_size > size || count > list_size / kEntrySize) return {};
   CentralDirectory out;
   bool plain = true;
   // Every path and every directory above it, as the hash of its folded
@@ -103,7 +118,7 @@ std::optional<CentralDirectory> read_central_directory(const std::string& volume
   constexpr std::size_t kWindow = 1 << 18;
   std::vector<unsigned char> window(kWindow);
   std::size_t have = 0, pos = 0;
-  std::uint64_t next_read = list_at, list_end = static_cast<std::uint64_t>(list_at) + list_size;
+  std::uint64_t next_read = list_at, list_end = list_at + list_size;
   auto entry_bytes = [&](std::size_t n) {
     if (have - pos >= n) return true;
     if (n > kWindow) return false;
@@ -116,17 +131,31 @@ std::optional<CentralDirectory> read_central_directory(const std::string& volume
     next_read += more;
     return have >= n;
   };
-  for (std::uint32_t i = 0; i < count; ++i) {
+  for (std::uint64_t i = 0; i < count; ++i) {
     if (!entry_bytes(kEntrySize)) return {};
     const unsigned char* e = window.data() + pos;
     if (get32(e) != 0x02014b50) return {};
     const std::uint32_t declared = get32(e + 24), name_length = get16(e + 28);
     const std::size_t whole = kEntrySize + name_length + get16(e + 30) + get16(e + 32);
-    if (declared == 0xFFFFFFFF || name_length == 0 || !entry_bytes(whole)) return {};
+    if (name_length == 0 || !entry_bytes(whole)) return {};
     e = window.data() + pos;  // the window may have moved
+    std::uint64_t size_declared = declared;
+    if (declared == 0xFFFFFFFF) {
+      // The size is in the ZIP64 extra field (id 1), its first value.
+      const unsigned char* x = e + kEntrySize + name_length;
+      const unsigned char* x_end = x + get16(e + 30);
+      bool found = false;
+      while (x + 4 <= x_end && !found) {
+        const std::uint32_t id = get16(x), length = get16(x + 2);
+        if (x + 4 + length > x_end) break;
+        if (id == 1 && length >= 8) { size_declared = get64(x + 4); found = true; }
+        x += 4 + length;
+      }
+      if (!found) return {};
+    }
     const std::string_view name(reinterpret_cast<const char*>(e + kEntrySize), name_length);
     const bool directory = name.back() == '/';
-    if (!directory) out.most_room += block == 0 ? declared : (declared + block - 1) / block * block;
+    if (!directory) out.most_room += block == 0 ? size_declared : (size_declared + block - 1) / block * block;
     plain = plain && plain_name(name, get16(e + 8) & 0x800);
     if (plain) {
       std::string folded(name);

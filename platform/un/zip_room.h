@@ -20,7 +20,8 @@ struct CentralDirectory {
 };
 
 // Empty where the directory cannot be read that simply (no such file, not
-// ZIP, ZIP64 sizes, a damaged list): the caller measures entry by entry.
+// ZIP, more than one disk, a damaged list): the caller measures entry by
+// entry.
 std::optional<CentralDirectory> read_central_directory(const std::string& volume, std::uint64_t block);
 
 }  // namespace un

@@ -36,7 +36,8 @@ import sys
 import tempfile
 import termios
 
-from PIL import Image
+import numpy
+from PIL import Image, ImageChops
 
 VGA = [(0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170), (170, 0, 0), (170, 0, 170), (170, 85, 0),
        (170, 170, 170), (85, 85, 85), (85, 85, 255), (85, 255, 85), (85, 255, 255), (255, 85, 85),
@@ -394,25 +395,25 @@ def source_of(to, frm):
 
 def unscale(canvas, place, sw, sh):
     """The screen at its own sw x sh pixels, read from the window's picture
-    where it is placed; and how many window pixels of the place are not
-    that screen scaled again."""
+    where it is placed (the first window pixel of each screen pixel); and
+    how many window pixels of the place are not that screen scaled again."""
     left, top, w, h = place
-    fx, fy = source_of(w, sw), source_of(h, sh)
-    first_x = [fx.index(a) for a in range(sw)]
-    first_y = [fy.index(a) for a in range(sh)]
-    px = canvas.load()
-    screen = Image.new("RGB", (sw, sh))
-    sp = screen.load()
-    for y in range(sh):
-        for x in range(sw):
-            sp[x, y] = px[left + first_x[x], top + first_y[y]]
-    unscaled = 0
-    for y in range(h):
-        row = fy[y]
-        for x in range(w):
-            if px[left + x, top + y] != sp[fx[x], row]:
-                unscaled += 1
-    return screen, unscaled
+    shown = numpy.asarray(canvas.convert("RGB"))[top:top + h, left:left + w]
+    fx, fy = numpy.array(source_of(w, sw)), numpy.array(source_of(h, sh))
+    first_x, first_y = numpy.searchsorted(fx, numpy.arange(sw)), numpy.searchsorted(fy, numpy.arange(sh))
+    screen = shown[first_y][:, first_x]
+    again = screen[fy][:, fx]
+    unscaled = int(numpy.count_nonzero(numpy.any(again != shown, axis=2)))
+    return Image.fromarray(numpy.ascontiguousarray(screen), "RGB"), unscaled
+
+
+def drawn_outside(canvas, place, background):
+    """Pixels of the window outside the place that are not `background`."""
+    left, top, w, h = place
+    rest = canvas.convert("RGB").copy()
+    rest.paste(background, (left, top, left + w, top + h))
+    diff = ImageChops.difference(rest, Image.new("RGB", rest.size, background)).convert("L")
+    return rest.width * rest.height - diff.histogram()[0]
 
 
 def wrong_cells(expected, got, cell_w, cell_h, cells, ice, cursor_lines=()):
@@ -488,9 +489,7 @@ def main():
                 place = place_in_window(win_w, win_h, cell_h, sw, sh, True)
                 screen, unscaled = unscale(canvas.point(SIXEL_LEVELS * 3), place, sw, sh)
                 wrong = wrong_cells(Image.open(shot).convert("RGB"), screen, width, FONT_H, cells, ice, (13, 14))
-                outside = sum(1 for i, p in enumerate(canvas.getdata())
-                              if p != (1, 2, 3) and not (place[0] <= i % win_w < place[0] + place[2]
-                                                         and place[1] <= i // win_w < place[1] + place[3]))
+                outside = drawn_outside(canvas, place, (1, 2, 3))
                 if images == 0 or wrong or unscaled or outside:
                     problems.append(f"sixel {cell_w}x{cell_h}: {images} images, {len(wrong)} cells wrong, first "
                                     f"{wrong[:5]}; {unscaled} pixels not the screen scaled to {place}, {outside} drawn "

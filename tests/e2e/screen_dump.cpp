@@ -1,6 +1,7 @@
 // Writes the cells a file leaves on the 80x25 screen after "type" (up to
 // its end-of-file byte), one line per cell: row, column, character and
-// attribute, after a first line with the number of rows scrolled off. For comparing our rendering with other renderers.
+// attribute, after a first line with the number of rows scrolled off and
+// where the cursor ended. For comparing our rendering with other renderers.
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
   ansi::Parser parser;
   ansi::ScreenExecutor exec(s);
   parser.feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), exec);
-  std::printf("scrolls %d\n", counter.scrolls);
+  std::printf("scrolls %d cursor %d %d\n", counter.scrolls, model.row, model.col);
   for (int r = 0; r < screen::kRows; ++r)
     for (int c = 0; c < screen::kCols; ++c)
       std::printf("%d %d %d %d\n", r, c, model.cells[r][c].ch, model.cells[r][c].attr);

@@ -120,6 +120,22 @@ TEST(TerminalDetection, EachTerminalGetsItsMode) {
   }
 }
 
+// A light theme: the card says the background is not black and what the
+// pack does about it; a terminal that keeps 24-bit colour says so, and the
+// last screen is left in exact colours without COLORTERM.
+TEST(TerminalDetection, ALightThemeAndTrueColourAreTold) {
+  Place place;
+  TerminalProfile p = sixel_terminal();
+  p.background = "rgb:ffff/ffff/ffff";
+  p.truecolour = true;
+  FakeTerminal t(p, {harness::bin_path("termcheck")}, place.env({{"PACK_SCREEN", ""}, {"COLORTERM", ""}}));
+  std::string card = card_of(t);
+  for (const char* e : {"; background ffffff", "The background is ffffff, not black", "shows only around the"})
+    EXPECT_NE(card.find(e), std::string::npos) << e << "\n" << card;
+  const std::string out = t.output();
+  EXPECT_NE(out.find("48;2;", out.rfind("\x1b[?1049l")), std::string::npos) << "the last screen is not in 24-bit colour";
+}
+
 // The pixel screen at whatever size the window has pixels for: 80x24 (the
 // default of most terminals) and 80x25 included, each image of it drawn
 // from the window's corner in sixel display mode, never past the window;
@@ -242,6 +258,22 @@ TEST(TerminalDetection, LaterProgramsDoNotAskAgain) {
   for (const char* q : kQueries) EXPECT_EQ(t.count(q), 1) << "asked again: " << q;
   // The child's card shows what the first program found.
   EXPECT_NE(t.output().find("sixel no, kitty yes, cell 10x20 pixels (answered)"), std::string::npos);
+}
+
+// At the pack's prompt termcheck is found beside the interpreter, as the
+// pack's other programs are, when the build's folder is not on PATH.
+TEST(TerminalDetection, TermcheckRunsFromThePromptWithoutPath) {
+  Place place;
+  FakeTerminal t(kitty_terminal(), {harness::bin_path("doscmd")},
+                 place.env({{"PATH", "/usr/bin:/bin"}, {"COMSPEC", harness::bin_path("doscmd")}}));
+  ASSERT_TRUE(t.wait_for("C:\\>"));
+  t.type("termcheck\r");
+  ASSERT_TRUE(t.wait_for("Any key leaves")) << t.output();
+  std::size_t mark = t.output().size();
+  t.type("q");
+  ASSERT_TRUE(t.wait_for("C:\\>", 5000, mark));
+  t.type("exit\r");
+  EXPECT_EQ(t.wait_exit(), 0);
 }
 
 TEST(TerminalDetection, NoQueriesWhenInputOrOutputIsNoTerminal) {

@@ -19,19 +19,34 @@ def main():
         print("Xvfb or xterm is missing")
         return 77
     read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+    # -noreset: the server would reset as each xterm leaves, and the next
+    # one, coming during the reset, could not open the display.
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                             "-noreset"],
                             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
-    display = os.read(read_fd, 64).decode().strip()
+    # The server writes its number, then a newline, and ends when the
+    # newline finds no reader: read up to the newline before closing.
+    answer = b""
+    while not answer.endswith(b"\n"):
+        more = os.read(read_fd, 64)
+        if not more:
+            break
+        answer += more
     os.close(read_fd)
+    display = answer.decode().strip()
+    if not display:
+        xvfb.wait()
+        print(f"Xvfb ended with {xvfb.returncode} before it named its display")
+        return 1
     failures = []
     try:
         env = dict(os.environ, DISPLAY=":" + display)
         for name in ("TMUX", "COLORTERM", "PACK_COLOURS", "PACK_SCREEN", "PACK_GRAPHICS", "PACK_CONSOLE"):
             env.pop(name, None)
-        # 80x25 (the card is text, in 80x25 cells) in a font of 12 points: pixels enough for
-        # the pixel screen; its "fixed" font in 80x26 has cells for text, not
-        # the pixels.
+        # 80x25 (the card is text, in 80x25 cells) in a font of 12 points has
+        # pixels enough for the pixel screen; xterm's "fixed" font in 80x26
+        # has the cells for text, not the pixels.
         cases = (
             (["-geometry", "80x25", "-fa", "Mono", "-fs", "12"],
              ["Terminal  XTerm(", "asked, answered in", "Colours   palette:", "Graphics  sixel yes, kitty no, cell ",

@@ -20,7 +20,11 @@ import sys
 import tempfile
 import time
 
+import numpy
 from PIL import Image
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pixel_screen_compare as peer  # noqa: E402  (where the pixel screen goes in a window, read back)
 
 SKIP = 77
 ROWS, COLS = 25, 80
@@ -48,64 +52,38 @@ def glyph_table(font_path):
     return table
 
 
-def fit(room_w, room_h, sw, sh):
-    """The largest size in the room, aspect kept; a whole scale where that
-    fills nine tenths as much."""
-    if room_w * sh <= room_h * sw:
-        w, h = room_w, room_w * sh // sw
-    else:
-        w, h = room_h * sw // sh, room_h
-    whole = min(room_w // sw, room_h // sh)
-    if whole >= 1 and 10 * whole * sw >= 9 * w:
-        w, h = whole * sw, whole * sh
-    return w, h
-
-
-def room(size, limit, own):
-    """(room, in the corner) for a screen centred in `size` whose images
-    reach `limit` at most from the corner."""
-    if limit >= size:
-        return size, False
-    if 2 * limit - size >= own:
-        return 2 * limit - size, False
-    return limit, True
-
-
-def place_in_window(win_w, win_h, cell_h, sw=640, sh=400, graphic_size=1000):
-    """Where the sixel screen goes: centred, as large as fits, within what
-    xterm draws from the corner in sixel display mode (bands that begin
-    above its last row or at its top, and no image past maxGraphicSize)."""
-    reach = min(win_h, ((win_h - cell_h) // 6 + 1) * 6)
-    room_w, corner_x = room(win_w, graphic_size, sw)
-    room_h, corner_y = room(win_h, min(reach, graphic_size), sh)
-    w, h = fit(room_w, room_h, sw, sh)
-    return (0 if corner_x else (win_w - w) // 2), (0 if corner_y else (win_h - h) // 2), w, h
-
-
-def source_of(to, frm):
-    """Window pixel -> screen pixel, nearest by the pixel's centre."""
-    return [min((2 * x + 1) * frm // (2 * to), frm - 1) for x in range(to)]
+def vga_indices(screen):
+    """The screen as VGA colour indexes (255: a colour off the palette), and
+    the colours off it."""
+    lut = {colour: vga_index(colour) for _, colour in screen.getcolors(1 << 20)}
+    foreign = {c for c, i in lut.items() if i is None}
+    pixels = numpy.asarray(screen.convert("RGB")).astype(numpy.uint32)
+    packed = pixels[:, :, 0] << 16 | pixels[:, :, 1] << 8 | pixels[:, :, 2]
+    index = numpy.full(packed.shape, 255, dtype=numpy.uint8)
+    for colour, i in lut.items():
+        if i is not None:
+            index[packed == (colour[0] << 16 | colour[1] << 8 | colour[2])] = i
+    return index, foreign
 
 
 def read_cells(screen, glyphs):
     """The screen's text (at its own 640x400) as the VGA font would have
     drawn it: each cell must hold at most two VGA colours in the shape of a
     glyph."""
-    text, unread, foreign = [], 0, set()
-    px = screen.load()
+    index, foreign = vga_indices(screen)
+    text, unread = [], 0
     for r in range(ROWS):
         line = ""
         for c in range(COLS):
-            colours = [px[c * 8 + x, r * 16 + y] for y in range(16) for x in range(8)]
-            indices = [vga_index(p) for p in colours]
-            if None in indices:
-                foreign |= {p for p, i in zip(colours, indices) if i is None}
+            cell = index[r * 16:(r + 1) * 16, c * 8:(c + 1) * 8]
+            inks = numpy.unique(cell)
+            if inks[-1] == 255:
                 line += "?"
                 unread += 1
                 continue
-            found = 32 if len(set(indices)) == 1 else None  # one colour: a blank (or a full block)
-            for ink in set(indices) if found is None else ():
-                mask = bytes(1 if i == ink else 0 for i in indices)
+            found = 32 if len(inks) == 1 else None  # one colour: a blank (or a full block)
+            for ink in inks if found is None else ():
+                mask = (cell == ink).astype(numpy.uint8).tobytes()
                 if mask in glyphs:
                     # Glyphs drawn alike (blank: 0, 32, 255) read as the printable one.
                     found = min(glyphs[mask], key=lambda code: (not 32 <= code < 127, code))
@@ -124,31 +102,11 @@ def screen_in(shot, window, rows):
     screen at its own pixels, how many window pixels its scaling does not
     give back, how many pixels around it are not the window's background)."""
     wx, wy, ww, wh = window
-    left, top, w, h = place_in_window(ww, wh, wh // rows)
-    fx, fy = source_of(w, 640), source_of(h, 400)
-    first_x = [fx.index(a) for a in range(640)]
-    first_y = [fy.index(a) for a in range(400)]
-    px = shot.load()
-    screen = Image.new("RGB", (640, 400))
-    sp = screen.load()
-    for y in range(400):
-        for x in range(640):
-            sp[x, y] = px[wx + left + first_x[x], wy + top + first_y[y]]
-    unscaled = 0
-    for y in range(h):
-        for x in range(w):
-            a, b = px[wx + left + x, wy + top + y], sp[fx[x], fy[y]]
-            if a != b:
-                unscaled += 1
-    background = px[wx, wy] if left or top else None
-    around = 0
-    if background is not None:
-        for y in range(wh):
-            for x in range(ww):
-                inside = left <= x < left + w and top <= y < top + h
-                if not inside and px[wx + x, wy + y] != background:
-                    around += 1
-    return (left, top, w, h), screen, unscaled, around
+    place = peer.place_in_window(ww, wh, wh // rows, 640, 400, True, 1000)
+    inside = shot.crop((wx, wy, wx + ww, wy + wh))
+    screen, unscaled = peer.unscale(inside, place, 640, 400)
+    around = peer.drawn_outside(inside, place, inside.getpixel((0, 0))) if place[0] or place[1] else 0
+    return place, screen, unscaled, around
 
 
 def screenshot(display, path):
@@ -168,7 +126,7 @@ def run_at(bin_dir, drive, work, glyphs, geometry, font_size, failures):
                 % (drive, drive, bin_dir, bin_dir, bin_dir))
     os.chmod(script, 0o755)
     try:
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1400x1000x24", "-wr", "-nolisten", "tcp"],
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1400x1000x24", "-wr", "-nolisten", "tcp", "-noreset"],
                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     except OSError as e:
         print("skipped: Xvfb does not start (%s)" % e)
@@ -235,7 +193,7 @@ def run_at(bin_dir, drive, work, glyphs, geometry, font_size, failures):
             failures.append(name + ": the menu never showed as VGA pixels")
             return 1
         text, unread, foreign, place, unscaled, around, shot, window_box = menu
-        colours = {vga_index(p) for p in shot.getdata()} - {None}
+        colours = {vga_index(colour) for _, colour in shot.getcolors(1 << 24)} - {None}
         for want in ("1. Pack Statement", "5. Exit"):
             if not any(want in line for line in text):
                 failures.append("%s: the menu lacks %r" % (name, want))

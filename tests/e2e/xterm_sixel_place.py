@@ -18,6 +18,9 @@ import time
 
 from PIL import Image
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pixel_screen_compare as peer  # noqa: E402  (where the pixel screen goes in a window)
+
 SKIP = 77
 
 
@@ -99,7 +102,7 @@ def main():
             print("skipped: no %s here" % tool)
             return SKIP
     work = tempfile.mkdtemp(prefix="pack-xterm-")
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1100x700x24", "-wr", "-nolisten", "tcp"],
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1100x700x24", "-wr", "-nolisten", "tcp", "-noreset"],
                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     failures = []
     try:
@@ -140,8 +143,16 @@ def main():
         if not red or not black:
             failures.append("pixels: no picture shown (black %s, red %s)" % (black, red))
             shot.save(os.path.join(work, "pixels.png"))
-        elif not (black[0] <= red[0] and black[1] <= red[1] and red[2] <= black[2] and red[3] <= black[3]):
-            failures.append("pixels: the picture %s is not within the screen %s" % (red, black))
+        else:
+            # The screen's place in the window (xterm: sixel from the corner,
+            # no image past 1000 pixels), and the picture within it.
+            ox, oy, ww, wh = black[0] + 1, black[1] + 1, black[2] - black[0] - 2, black[3] - black[1] - 2
+            left, top, w, h = peer.place_in_window(ww, wh, wh // 40, 640, 400, True, 1000)
+            screen = (ox + left, oy + top, ox + left + w, oy + top + h)
+            if not (screen[0] <= red[0] and screen[1] <= red[1] and red[2] <= screen[2] and red[3] <= screen[3]):
+                failures.append("pixels: the picture %s is not within the screen %s" % (red, screen))
+            elif (red[2] - red[0]) * 2 < w:
+                failures.append("pixels: the picture %s is small in the screen %s" % (red, screen))
     finally:
         xvfb.kill()
         xvfb.wait()

@@ -15,6 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace harness {
 namespace {
@@ -133,6 +136,17 @@ void FakeTerminal::answer_new_queries() {
         int n = std::atoi(body.c_str());
         reply = "\x1b]4;" + std::to_string(n) + ";" + user_palette_entry(n) + "\x1b\\";
       }
+    } else if (starts("\x1b]11;?\x1b\\")) {
+      length = 7;
+      if (!profile_.background.empty()) reply = "\x1b]11;" + profile_.background + "\x1b\\";
+    } else if (starts("\x1bP$qm\x1b\\")) {
+      // The SGR in force: the 24-bit background set just before, or nothing.
+      length = 7;
+      if (profile_.truecolour) {
+        std::size_t set = output_.rfind("48;2;", esc);
+        std::size_t end = set == std::string::npos ? set : output_.find('m', set);
+        if (end != std::string::npos && end < esc) reply = "\x1bP1$r0;" + output_.substr(set, end - set) + "m\x1b\\";
+      }
     } else if (starts("\x1b[6n")) {
       length = 4;
       // Where the cursor went: after the last CUP, one character, two cells when wide.
@@ -179,6 +193,8 @@ void FakeTerminal::pump(int timeout_ms) {
       char buf[65536];
       ssize_t r = ::read(p[i].fd, buf, sizeof buf);
       if (r > 0) { output_.append(buf, static_cast<std::size_t>(r)); got = true; }
+      // Nothing holds the terminal's side any more: the master reads EIO.
+      if (r < 0 && errno == EIO && p[i].fd == master_) hung_up_ = true;
     }
     if (got) answer_new_queries();
     if (!ended_ && pid_ > 0) {
@@ -209,6 +225,32 @@ int FakeTerminal::wait_exit(int timeout_ms) {
   if (!ended_) return -1;
   pump(0);  // what is left in the pipe
   return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+}
+
+bool FakeTerminal::wait_hangup(int timeout_ms) {
+  const long until = now_ms() + timeout_ms;
+  while (!hung_up_ && now_ms() < until) pump(20);
+  return hung_up_;
+}
+
+std::vector<pid_t> FakeTerminal::children(const std::string& name) const {
+  std::vector<pid_t> found;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string pid = e.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(e.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // pid (comm) state ppid ...: the name may hold spaces and parentheses.
+    const std::size_t open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    int parent = -1;
+    char state = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) != 2) continue;
+    if (parent == pid_ && stat.compare(open + 1, close - open - 1, name) == 0 && state != 'Z')
+      found.push_back(static_cast<pid_t>(std::stol(pid)));
+  }
+  return found;
 }
 
 int FakeTerminal::count(const std::string& query) const {

@@ -16,6 +16,8 @@ struct TerminalProfile {
   bool kitty = false;       // answers the kitty graphics query with OK
   std::string cell;         // answer to CSI 16 t, e.g. "6;20;10"; empty: none
   bool palette = false;     // answers OSC 4 queries
+  std::string background;   // answer to OSC 11, e.g. "rgb:ffff/ffff/ffff"; empty: none
+  bool truecolour = false;  // answers DECRQSS of SGR with the 24-bit colour set before it
   bool wide = false;        // draws characters of ambiguous width two cells wide
   bool cursor_report = true;  // answers CSI 6 n
   int delay_ms = 0;         // every answer held back this long
@@ -45,6 +47,12 @@ class FakeTerminal {
   void run_for(int ms);
   // Until the program ends: its exit status, -1 when it did not end in time.
   int wait_exit(int timeout_ms = 5000);
+  // Runs the terminal until no program holds it any more (its last writer,
+  // the started program's children too, has closed it): true then, false
+  // when one still does after `timeout_ms`.
+  bool wait_hangup(int timeout_ms = 20000);
+  // The started program's children (while it runs) named `name`.
+  std::vector<pid_t> children(const std::string& name) const;
   void signal(int sig);
   const std::string& output() const { return output_; }
   // How often the program sent `query`.
@@ -66,6 +74,7 @@ class FakeTerminal {
   pid_t pid_ = -1;
   int status_ = -1;
   bool ended_ = false;
+  bool hung_up_ = false;  // the terminal's far side read its end
   std::string output_;
   std::size_t scanned_ = 0;
   std::vector<Reply> replies_;

@@ -572,9 +572,17 @@ test('each key of the bar sends what the keyboard sends for that key, and Ctrl h
     await tapButton(page, 'Ctrl'); await type(page, 'cc');
     const ctrlC = await sent();
     if (ctrlC !== '\x03c') differ.push('Ctrl then "cc" sent ' + JSON.stringify(ctrlC));
+    // Break is the pack's break key (Ctrl-\\), not a key of the line being typed.
+    await type(page, 'echo NOT-RUN');
+    await sent();
+    const breaks = async () => (await screenText(page)).split('^C').length;
+    const before = await breaks();
     await tapButton(page, 'Break');
     const brk = await sent();
     if (brk !== '') differ.push('Break went the way of keys: ' + JSON.stringify(brk));
+    const end = Date.now() + 5000;
+    while (Date.now() < end && (await breaks()) === before) await sleep(100);
+    if ((await breaks()) === before) differ.push('Break did not reach the pack:\n' + (await screenText(page)));
     if (differ.length) throw new Error(differ.join('\n'));
     ctx.note(`${keys.length} keys of the bar send what the keyboard sends`);
     await page.close();

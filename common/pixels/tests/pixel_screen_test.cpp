@@ -184,10 +184,11 @@ TEST(SixelImage, AnImageFromTheCornerPassesOverWhatItLeaves) {
   std::string out;
   vga::encode_sixel_at(image, 5, 7, &out);
   // 8 wide and 9 high from the corner; band 0 passed over, rows 7 and 8 in
-  // band 1 (bits 1 and 2): colour 1 at x 5 and 7, colour 2 under it.
+  // band 1 (bits 1 and 2): colour 2, the commonest, over every pixel set
+  // (but the unset one), then colour 1 at x 5 and 7 over it.
   EXPECT_EQ(out.rfind("\x1bP0;1;0q\"1;1;8;9#", 0), 0u) << out;
   const std::string bands = out.substr(out.find("-#"));
-  EXPECT_EQ(bands, "-#1!5?A?A$#2!5?CCC\x1b\\") << bands;
+  EXPECT_EQ(bands, "-#2!5?ECE$#1!5?A?A\x1b\\") << bands;
 }
 
 TEST(ScreenMode, ChoosesFromWhatTheTerminalSaid) {
@@ -333,7 +334,7 @@ TEST_F(Frames, TheCursorBlinksAsAnUnderlineOfItsCell) {
   pixels_->frame_at(kCursorOff);
   std::string off = sent();
   EXPECT_EQ(count(off, "\x1bP"), 1) << "the cursor's cell drawn without it";
-  EXPECT_EQ(off.rfind("\x1b[?80h\x1bP", 0), 0u) << "from the corner in sixel display mode";
+  EXPECT_EQ(off.rfind("\x1b[H\x1b[?80h\x1bP", 0), 0u) << "from the corner in sixel display mode";
   EXPECT_NE(off.find("\x1b\\\x1b[?80l"), std::string::npos) << "and out of it again";
   pixels_->set_cursor_visible(false);
   pixels_->frame_at(kShown);

@@ -188,7 +188,7 @@ TEST(LastScreen, RowsUpToWhatShowsOrTheCursor) {
     m.col = c.cursor_col;
     EXPECT_EQ(terminal::last_screen_rows(m, false), c.rows) << c.name;
     static char out[terminal::kLastScreenMax];
-    std::size_t n = terminal::last_screen(m, true, false, out);
+    std::size_t n = terminal::last_screen(m, true, false, false, out);
     const std::string text(out, n);
     std::size_t lines = 0;
     for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 1)) ++lines;
@@ -196,6 +196,10 @@ TEST(LastScreen, RowsUpToWhatShowsOrTheCursor) {
     if (c.rows > 0) {
       EXPECT_NE(text.find("48;2;0;0;0"), std::string::npos) << c.name << ": black sent as black";
     }
+    // In a terminal of 80 columns the colours go on from row to row: the
+    // terminal's own come back once, before the last line feed.
+    const std::string kept(out, terminal::last_screen(m, true, false, true, out));
+    EXPECT_EQ(kept.find("\x1b[0m"), c.rows > 0 ? kept.size() - 6 : std::string::npos) << c.name;
   }
 }
 

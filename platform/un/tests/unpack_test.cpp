@@ -248,6 +248,22 @@ TEST_F(Unpack, TheCentralDirectoryGivesTheRoomAndWhetherNamesClash) {
   }
 }
 
+// A volume of more than 65,535 entries ends in ZIP64's records, and an
+// entry may keep its size in a ZIP64 field: both are read (as Python's
+// zipfile writes them).
+TEST_F(Unpack, TheCentralDirectoryOfAZip64Volume) {
+  const std::string path = (root_ / "many.zip").string();
+  harness::shell_output("/usr/bin/python3 -c " + harness::shell_quote(
+      "import sys, zipfile\n"
+      "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+      "    for i in range(65600): z.writestr('E%05d' % i, b'')\n"
+      "    with z.open('BIG.DAT', 'w', force_zip64=True) as f: f.write(b'x' * 5000)\n") + " " + harness::shell_quote(path));
+  std::optional<un::CentralDirectory> listed = un::read_central_directory(path, 4096);
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->most_room, 2u * 4096);
+  EXPECT_FALSE(listed->names_may_clash);
+}
+
 // Two spellings of one directory in a volume land in one directory.
 TEST_F(Unpack, TwoSpellingsOfADirectoryInOneVolumeAreOneDirectory) {
   un::Outcome out = run(volume({{"DRAVAPP/", S_IFDIR | 0755, ""},
