@@ -25,9 +25,6 @@
 #ifndef PACK_WEB_TOOLS
 #define PACK_WEB_TOOLS ""
 #endif
-#ifndef PACK_WEB_BUILD_BIN
-#define PACK_WEB_BUILD_BIN ""
-#endif
 #ifndef PACK_WEB_INSTALLED_DATA
 #define PACK_WEB_INSTALLED_DATA "../share/dravpack"
 #endif
@@ -53,24 +50,24 @@ void usage() {
                "packview in a session of its own, read-only.\n");
 }
 
-// The defaults of the paths: the build tree's, for the program the build
-// made (in its bin directory); else those of the installed prefix, beside
-// the program's own directory (bin/pack-web: bin/doscmd, bin/termcheck,
-// bin/packview, share/dravpack/pack, share/dravpack/web).
+// The defaults of the paths: those of the installed prefix when the
+// program stands in one (bin/pack-web beside bin/doscmd, bin/termcheck,
+// bin/packview and share/dravpack/pack and web), found from the program's
+// own directory so that the tree may move; else the build tree's.
 void default_paths(web::ServerConfig& config) {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   const std::filesystem::path here = error ? std::filesystem::path() : self.parent_path();
-  const std::filesystem::path build_bin = std::filesystem::weakly_canonical(PACK_WEB_BUILD_BIN, error);
+  const std::filesystem::path data = here / PACK_WEB_INSTALLED_DATA;
+  const bool installed = !here.empty() && std::filesystem::exists(data / "web" / "index.html", error);
   std::string tools;
-  if (here.empty() || (!build_bin.empty() && here == build_bin)) {
+  if (!installed) {
     config.assets = PACK_WEB_ASSETS;
     config.sandbox.pack_dir = PACK_WEB_DEMO_PACK;
     config.sandbox.interpreter = PACK_WEB_INTERPRETER;
     config.sandbox.packview = PACK_WEB_PACKVIEW;
     tools = PACK_WEB_TOOLS;
   } else {
-    const std::filesystem::path data = here / PACK_WEB_INSTALLED_DATA;
     config.assets = (data / "web").lexically_normal().string();
     config.sandbox.pack_dir = (data / "pack").lexically_normal().string();
     config.sandbox.interpreter = (here / "doscmd").string();
