@@ -57,9 +57,12 @@ def empty(directory):
 
 def fresh(directory):
     """Empty, with every dirty page written back first, so that no run
-    pays for the writing that the one before it left behind."""
+    pays for the writing that the one before it left behind. The shorter
+    form does not wait for the disk (a sync waits for every writer of the
+    machine): its pairs, run in turn, share what is left behind alike."""
     empty(directory)
-    os.sync()
+    if not benchlib.quick():
+        os.sync()
 
 
 def main():

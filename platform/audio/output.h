@@ -42,7 +42,7 @@ class Output {
 std::unique_ptr<Output> open_output();
 
 std::unique_ptr<Output> make_sdl_output();
-// Frames of the sound device's buffer at a rate: about 85 ms, for the
+// Frames of the sound device's buffer at a rate: about 64 ms, for the
 // sound server's sake (each buffer is one request to it) and the keys'.
 int device_buffer_frames(int rate);
 std::unique_ptr<Output> make_silent_output();

@@ -52,11 +52,11 @@ std::string short_reason(const std::string& error) {
 
 int device_buffer_frames(int rate) {
   // Each buffer is one request to the sound server: at 1024 frames (21 ms
-  // at 48 kHz) a pulseaudio server worked nine times what it works for
-  // openmpt123. A buffer of about 85 ms costs it under half of that,
-  // and a key is still heard within 100 ms (platform/dmp/bench/
+  // at 48 kHz) a pulseaudio server worked about nine times what it works
+  // for openmpt123. With about 64 ms it works under half of that, and a key
+  // is still heard within about 100 ms (platform/dmp/bench/
   // sound_server_bench.py measures both). In whole blocks of 256 frames.
-  constexpr int kBufferMs = 85, kStep = 256;
+  constexpr int kBufferMs = 64, kStep = 256;
   const int frames = static_cast<int>(static_cast<long>(rate) * kBufferMs / 1000) / kStep * kStep;
   return std::clamp(frames, kStep, 16384);
 }

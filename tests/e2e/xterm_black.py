@@ -90,7 +90,9 @@ def main():
     keep = os.environ.get("PACK_XTERM_SHOTS")
     work = keep or tempfile.mkdtemp(prefix="pack-xterm-black-")
     os.makedirs(work, exist_ok=True)
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"],
+    # -noreset: the server would reset as each xterm leaves, and the next
+    # one could find it gone for a moment.
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset"],
                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     failures = []
     try:

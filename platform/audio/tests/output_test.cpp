@@ -221,14 +221,14 @@ TEST_F(Outputs, SdlPlaysThroughItsDiskDriver) {
   for (std::size_t i = 0; i < 4800 * 4; i += 997) ASSERT_EQ(uint8_t(raw[start + i]), uint8_t(i)) << i;
 }
 
-TEST(DeviceBuffer, AboutEightyFiveMillisecondsInBlocks) {
+TEST(DeviceBuffer, AboutSixtyFourMillisecondsInBlocks) {
   for (int rate : {8000, 11025, 22050, 44100, 48000}) {
     const int frames = audio::device_buffer_frames(rate);
     EXPECT_EQ(frames % 256, 0) << rate;
-    EXPECT_LE(frames * 1000.0 / rate, 85.0) << rate;
-    EXPECT_GT(frames * 1000.0 / rate, 85.0 - 256 * 1000.0 / rate) << rate;
+    EXPECT_LE(frames * 1000.0 / rate, 64.0) << rate;
+    EXPECT_GT(frames * 1000.0 / rate, 64.0 - 256 * 1000.0 / rate) << rate;
   }
-  EXPECT_EQ(audio::device_buffer_frames(48000), 3840);
+  EXPECT_EQ(audio::device_buffer_frames(48000), 3072);
   EXPECT_EQ(audio::device_buffer_frames(1000), 256);
 }
 
