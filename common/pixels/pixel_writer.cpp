@@ -312,7 +312,9 @@ void Writer::send_sixel(const vga::CellRect* rects, int count) {
     scale_into(rects[i], &scaled_, x0 - bx0, y0 - by0);
   }
   const Place& place = scaling_.place();
-  bytes_.append("\x1b[?80h");
+  // The cursor in the corner too: a terminal without sixel display mode
+  // draws the image from there, in the same place.
+  bytes_.append("\x1b[H\x1b[?80h");
   vga::encode_sixel_at(scaled_, place.left + bx0, place.top + by0, &bytes_);
   bytes_.append("\x1b[?80l");
 }

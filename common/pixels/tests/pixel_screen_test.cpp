@@ -334,7 +334,7 @@ TEST_F(Frames, TheCursorBlinksAsAnUnderlineOfItsCell) {
   pixels_->frame_at(kCursorOff);
   std::string off = sent();
   EXPECT_EQ(count(off, "\x1bP"), 1) << "the cursor's cell drawn without it";
-  EXPECT_EQ(off.rfind("\x1b[?80h\x1bP", 0), 0u) << "from the corner in sixel display mode";
+  EXPECT_EQ(off.rfind("\x1b[H\x1b[?80h\x1bP", 0), 0u) << "from the corner in sixel display mode";
   EXPECT_NE(off.find("\x1b\\\x1b[?80l"), std::string::npos) << "and out of it again";
   pixels_->set_cursor_visible(false);
   pixels_->frame_at(kShown);
