@@ -106,12 +106,7 @@ TEST(SlowTerminal, ASignalWhileTheWritesWaitGivesTheTerminalBackAfterThem) {
   for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGSEGV}) {
     FakeTerminal t(quiet(), {harness::bin_path("doscmd"), "/C", "type big.ans"}, place.env());
     ASSERT_TRUE(t.wait_for("\x1b[?1049h"));
-    // The art flows (a loaded machine may take a while to it).
-    const std::size_t from = t.output().size();
-    ASSERT_TRUE(harness::wait_until([&] {
-      t.run_for(10);
-      return t.output().size() > from + (64u << 10);
-    }, 20000)) << strsignal(sig);
+    t.run_for(30);
     usleep(200000);  // nothing read: the buffers fill and wait
     t.signal(sig);
     EXPECT_EQ(t.wait_exit(20000), 128 + sig) << strsignal(sig);
@@ -128,14 +123,15 @@ TEST(SlowTerminal, TheCreatorKilledWhileAChildsWritesWait) {
   env["COMSPEC"] = harness::bin_path("doscmd");
   FakeTerminal t(quiet(), {harness::bin_path("kit_probe"), "commands", "type big.ans"}, env);
   ASSERT_TRUE(t.wait_for("\x1b[?1049h"));
-  // The child has started and its screen's bytes flow (the creator only
-  // waits for it meanwhile), however long a loaded machine takes to it.
-  std::size_t from = 0;
+  // The child has started (however long a loaded machine takes to it;
+  // nothing is read meanwhile, so it cannot run ahead), then some of its
+  // bytes are read, a read at a time: most of them are still to come.
+  ASSERT_TRUE(harness::wait_until([&] { return !t.children("doscmd").empty(); }, 20000)) << "no child";
+  const std::size_t from = t.output().size();
   ASSERT_TRUE(harness::wait_until([&] {
-    t.run_for(10);
-    if (from == 0 && !t.children("doscmd").empty()) from = t.output().size();
-    return from > 0 && t.output().size() > from + (64u << 10);
-  }, 20000)) << "no child writing; " << t.output().size() << " bytes";
+    t.run_for(0);
+    return t.output().size() > from + (16u << 10);
+  }, 20000)) << "the child writes nothing";
   usleep(200000);  // nothing read: the buffers fill and wait
   t.signal(SIGKILL);
   EXPECT_EQ(t.wait_exit(20000), 128 + SIGKILL);

@@ -944,16 +944,22 @@ test('the tab answers as a sixel terminal, and a GIF reaches it as a sixel image
 });
 
 test('a full drive says so to its visitor alone, holds no more than its cap, and goes with the tab', async (ctx) => {
-  // The pack and its programs take some 31 MB of it.
+  // The pack and its programs take much of it, more or less as the build
+  // carries debug information: copies of the music go on until it is full.
   const server = await startServer(['--pack', ctx.promptPack, '--drive-size', '40']);
   try {
     const page = await openTab(ctx.browser, server.url);
     await waitText(page, 'C:\\DRAVPACK>');
-    for (const line of ['md \\FILL', 'copy dravmodz\\*.* \\FILL', 'md \\MORE', 'copy dravmodz\\*.* \\MORE']) {
-      await type(page, line);
-      await press(page, 'Enter');
+    let full = false;
+    for (let i = 1; i <= 8 && !full; ++i) {
+      for (const line of [`md \\FILL${i}`, `copy dravmodz\\*.* \\FILL${i}`]) {
+        await type(page, line);
+        await press(page, 'Enter');
+        await waitPrompt(page, 20000);
+      }
+      full = (await screenText(page)).includes('Insufficient disk space');
     }
-    await waitText(page, 'Insufficient disk space', 20000);
+    if (!full) throw new Error('eight copies of the music did not fill the drive; the screen shows:\n' + (await screenText(page)));
     const drive = sh(`ls -d ${drivesDir}/*/drive-??????`).trim().split('\n')[0];
     const used = Number(sh(`df -B1 --output=used ${drive} | tail -1`).trim());
     if (!(used > 0 && used <= 40 << 20)) throw new Error('the drive holds ' + used + ' bytes against a 40 MB cap');
