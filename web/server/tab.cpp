@@ -207,14 +207,10 @@ void Tab::read_pty() {
   pty_->async_read_some(asio::buffer(pty_buf_), [self = shared_from_this()](beast::error_code ec,
                                                                               std::size_t n) {
     if (ec) {
-      // The terminal's last holder is gone: the pack has ended.
-      int status = 0;
-      std::string how = "the pack ended";
-      if (self->pack_.pid > 0 && waitpid(self->pack_.pid, &status, WNOHANG) == self->pack_.pid) {
-        self->pack_.pid = -1;
-        if (WIFEXITED(status)) how += " with status " + std::to_string(WEXITSTATUS(status));
-      }
-      self->end_pack(how, how);
+      // The terminal's last holder is gone: the pack has ended, or is
+      // ending (its first process may close the terminal a moment before
+      // it exits). Its status is looked for a while, never waited for.
+      self->pack_ended(0);
       return;
     }
     std::string message(1, 'T');
@@ -226,6 +222,24 @@ void Tab::read_pty() {
       self->read_pty();
     }
   });
+}
+
+void Tab::pack_ended(int looks) {
+  constexpr int kLooks = 50;  // every 20 ms, one second at most
+  int status = 0;
+  if (pack_.pid > 0 && waitpid(pack_.pid, &status, WNOHANG) == pack_.pid) {
+    pack_.pid = -1;
+    std::string how = "the pack ended";
+    if (WIFEXITED(status)) how += " with status " + std::to_string(WEXITSTATUS(status));
+    end_pack(how, how);
+    return;
+  }
+  if (pack_.pid <= 0 || looks >= kLooks || over_) {
+    end_pack("the pack ended", "the pack ended");
+    return;
+  }
+  auto later = std::make_shared<asio::steady_timer>(registry_.io, std::chrono::milliseconds(20));
+  later->async_wait([self = shared_from_this(), later, looks](beast::error_code) { self->pack_ended(looks + 1); });
 }
 
 void Tab::accept_audio() {

@@ -50,6 +50,9 @@ class Tab : public std::enable_shared_from_this<Tab> {
   void read_ws();
   void on_ws_message();
   void read_pty();
+  // The pack's end seen on its terminal: its exit status, when it comes
+  // within a second, goes into the log and the tab's last words.
+  void pack_ended(int looks);
   void write_input();
   void accept_audio();
   void read_audio(std::shared_ptr<local::socket> stream, std::shared_ptr<std::array<char, 16384>> buf,
