@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/console/console.h"
+#include "common/dos/dos_keys.h"
 
 namespace cshow {
 namespace {
@@ -17,14 +18,16 @@ constexpr uint8_t kBarAttr = 0x70;
 constexpr uint8_t kKeysAttr = 0x03;
 constexpr uint8_t kStatusAttr = 0x0F;
 
+void rule(int row) {
+  text_at(row, 0, kRuleAttr, std::string(80, static_cast<char>(0xC4)));
+}
+
+}  // namespace
+
 void text_at(int row, int col, uint8_t attr, const std::string& text) {
   console::goto_xy(col, row);
   console::set_attr(attr);
   console::write_glyphs(text);
-}
-
-void rule(int row) {
-  text_at(row, 0, kRuleAttr, std::string(80, static_cast<char>(0xC4)));
 }
 
 std::string padded(std::string s, std::size_t n) {
@@ -33,7 +36,17 @@ std::string padded(std::string s, std::size_t n) {
   return s;
 }
 
-}  // namespace
+bool ListState::move_by_key(int key, int count) {
+  switch (key) {
+    case key::Up: move_to(selected - 1, count); return true;
+    case key::Down: move_to(selected + 1, count); return true;
+    case key::PgUp: move_to(selected - kListRows, count); return true;
+    case key::PgDn: move_to(selected + kListRows, count); return true;
+    case key::Home: move_to(0, count); return true;
+    case key::End: move_to(count - 1, count); return true;
+    default: return false;
+  }
+}
 
 void ListState::move_to(int index, int count) {
   selected = std::clamp(index, 0, std::max(0, count - 1));

@@ -178,13 +178,8 @@ int main(int argc, char** argv) {
     status.clear();
     const int key = cshow::read_list_key();
     if (key == key::Esc || key == key::CtrlC) break;
+    if (state.move_by_key(key, count)) continue;
     switch (key) {
-      case key::Up: state.move_to(state.selected - 1, count); break;
-      case key::Down: state.move_to(state.selected + 1, count); break;
-      case key::PgUp: state.move_to(state.selected - packview::kListRows, count); break;
-      case key::PgDn: state.move_to(state.selected + packview::kListRows, count); break;
-      case key::Home: state.move_to(0, count); break;
-      case key::End: state.move_to(count - 1, count); break;
       case 's':
       case 'S': status = slideshow(*pack, screen); break;
       case '/':

@@ -19,17 +19,8 @@ constexpr uint8_t kDetailAttr = 0x0B;
 constexpr uint8_t kKeysAttr = 0x03;
 constexpr uint8_t kStatusAttr = 0x0F;
 
-void text_at(int row, int col, uint8_t attr, const std::string& text) {
-  console::goto_xy(col, row);
-  console::set_attr(attr);
-  console::write_glyphs(text);
-}
-
-std::string padded(std::string s, std::size_t n) {
-  if (s.size() > n) s.resize(n);
-  s.resize(n, ' ');
-  return s;
-}
+using cshow::padded;
+using cshow::text_at;
 
 std::string folded(std::string s) {
   for (char& c : s)
